@@ -1,6 +1,9 @@
 #include "import/WorkbookIntake.h"
 
 #include "import/PayloadJson.h"
+#include "sheet/HugePages.h"
+
+#include <cstring>
 
 namespace receipts {
 
@@ -71,7 +74,7 @@ void checkHeader(const sheet::Sheet& sheet)
         if (!header || !header->find(c))
             throw IntakeError(QStringLiteral("Lipseste celula ") + name(c, 1), c, 1);
         const Column& expected = columns[c - 1];
-        if (asciiLower(header->find(c)->text) != expected.header)
+        if (asciiLower(std::string(header->find(c)->text())) != expected.header)
             throw IntakeError(QStringLiteral(" Coloana ") + QString::fromStdString(sheet::columnLetters(c))
                                   + QStringLiteral(" din fisier trebuie sa se numeasca \"")
                                   + QLatin1String(expected.named) + QLatin1Char('"'),
@@ -83,9 +86,23 @@ std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
 {
     std::string fileJson;
     appendJsonString(fileJson, fileName);
-    std::string out = "[";
+    // Sized up front: growing a payload of hundreds of megabytes by doubling would copy it over
+    // and over. Escapes may still add a little.
+    std::size_t perRow = fileJson.size() + std::strlen("{\"numeFisier\":}") + 1;
+    for (const Column& column : columns)
+        perRow += std::strlen(column.key) + std::strlen("\"\":\"\",");
+    std::size_t size = 2;
+    for (const sheet::Row& row : sheet.rows()) {
+        size += perRow;
+        for (const sheet::Cell& cell : row.cells)
+            size += cell.column <= 10 ? cell.text().size() : 0;
+    }
+    std::string out;
+    out.reserve(size + size / 32);
+    sheet::adviseHugePages(out.data(), out.capacity());
+    out += '[';
     std::uint32_t expectedRow = 2;
-    for (const sheet::Row& row : sheet.rows) {
+    for (const sheet::Row& row : sheet.rows()) {
         if (row.number < 2)
             continue;
         if (row.number != expectedRow)
@@ -98,7 +115,7 @@ std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
             out += '"';
             out += columns[c - 1].key;
             out += "\":";
-            appendJsonString(out, requireCell(row, c).text);
+            appendJsonString(out, requireCell(row, c).text());
             out += ',';
         }
         out += "\"numeFisier\":";

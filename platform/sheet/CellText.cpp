@@ -1,5 +1,6 @@
 #include "sheet/CellText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -36,36 +37,50 @@ std::string generalNumberText(double value, const RegionalFormat& format)
 {
     if (value == 0.0)
         return "0";
-    char buf[64];
     // [-]d.dddddddddddddde[+-]xx: fifteen significant digits, correctly rounded.
-    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    std::string s(buf, result.ptr);
-    const bool negative = s.front() == '-';
+    char buf[64];
+    const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+    const char* p = buf;
+    const bool negative = *p == '-';
     if (negative)
-        s.erase(0, 1);
-    const std::size_t e = s.find('e');
-    std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
-    const int exponent = std::atoi(s.c_str() + e + 1);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+        ++p;
+    const char* e = std::find(p, end, 'e');
+    char digits[24];
+    std::size_t n = 0;
+    digits[n++] = p[0];
+    for (const char* q = p + 2; q < e; ++q)
+        digits[n++] = *q;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
 
-    std::string out = negative ? "-" : "";
+    const std::string& separator = format.decimalSeparator;
+    std::string out;
+    out.reserve(24 + separator.size());
+    if (negative)
+        out += '-';
     if (exponent >= 15 || exponent < -5) {
-        out += digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += format.decimalSeparator + digits.substr(1);
-        out += 'E' + std::to_string(exponent);
-        return out;
-    }
-    if (exponent < 0) {
-        out += '0' + format.decimalSeparator + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-        return out;
-    }
-    const std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= integerDigits) {
-        out += digits + std::string(integerDigits - digits.size(), '0');
+        out += digits[0];
+        if (n > 1) {
+            out += separator;
+            out.append(digits + 1, n - 1);
+        }
+        char exponentText[8];
+        out += 'E';
+        out.append(exponentText, std::to_chars(exponentText, exponentText + sizeof exponentText, exponent).ptr);
+    } else if (exponent < 0) {
+        out += '0';
+        out += separator;
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out.append(digits, n);
+    } else if (const auto integerDigits = static_cast<std::size_t>(exponent) + 1; n <= integerDigits) {
+        out.append(digits, n);
+        out.append(integerDigits - n, '0');
     } else {
-        out += digits.substr(0, integerDigits) + format.decimalSeparator + digits.substr(integerDigits);
+        out.append(digits, integerDigits);
+        out += separator;
+        out.append(digits + integerDigits, n - integerDigits);
     }
     return out;
 }

@@ -1,33 +1,82 @@
 #pragma once
 
+#include "sheet/StringTable.h"
+
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sheet {
 
 // A cell the file stores, with its value rendered as text (empty for a cell stored with only a
-// style). Columns and rows count from 1.
-struct Cell {
+// style). Columns and rows count from 1. The text belongs to the sheet; sixteen bytes a cell.
+class Cell {
+public:
+    Cell() = default;
+    Cell(std::uint32_t column, std::string_view text)
+        : column(column)
+        , m_length(static_cast<std::uint32_t>(text.size()))
+        , m_text(text.data())
+    {
+    }
+
     std::uint32_t column = 0;
-    std::string text;
+    std::string_view text() const { return {m_text, m_length}; }
+
+private:
+    std::uint32_t m_length = 0; // a cell holds at most 32,767 characters
+    const char* m_text = nullptr;
 };
 
 // A row the file stores (cells, or only formatting of the row), its cells in column order.
 struct Row {
     std::uint32_t number = 0;
-    std::vector<Cell> cells;
+    std::span<const Cell> cells;
 
     const Cell* find(std::uint32_t column) const;
 };
 
-// The active sheet as read: its present rows in ascending order.
-struct Sheet {
-    std::string name;
-    std::vector<Row> rows;
+// The active sheet as read: its present rows in ascending order. A million rows of cells are held
+// in a few large blocks rather than an allocation per cell, and a cell that shows a shared string
+// points at the table's one copy of it. It moves but does not copy, since its cells point into it.
+class Sheet {
+public:
+    Sheet() = default;
+    Sheet(Sheet&&) noexcept = default;
+    Sheet& operator=(Sheet&&) noexcept = default;
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
 
+    std::string name;
+
+    const std::vector<Row>& rows() const { return m_rows; }
     const Row* findRow(std::uint32_t number) const;
-    std::uint32_t lastRowNumber() const { return rows.empty() ? 0 : rows.back().number; }
+    std::uint32_t lastRowNumber() const { return m_rows.empty() ? 0 : m_rows.back().number; }
+
+    // Building: the shared strings first, then in ascending order a row and its cells in column
+    // order.
+    void setSharedStrings(StringTable strings);
+    const StringTable& sharedStrings() const { return m_shared; }
+    void addRow(std::uint32_t number);
+    void addCell(std::uint32_t column, std::string_view text);
+    void addSharedCell(std::uint32_t column, std::size_t index);
+
+private:
+    Cell& newCell();
+    std::string_view keep(std::string_view text);
+
+    StringTable m_shared;
+    std::vector<Row> m_rows;
+    std::vector<std::unique_ptr<Cell[]>> m_cellBlocks;
+    std::size_t m_cellBlockSize = 0;
+    std::size_t m_cellsUsed = 0; // in the last cell block
+    std::vector<std::unique_ptr<char[]>> m_textBlocks;
+    std::size_t m_textBlockSize = 0;
+    char* m_textFree = nullptr;
+    std::size_t m_textLeft = 0; // in the last text block
 };
 
 // "A" for 1, "Z" for 26, "AA" for 27.

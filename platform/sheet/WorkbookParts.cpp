@@ -2,8 +2,11 @@
 
 #include "sheet/Limits.h"
 #include "sheet/SheetError.h"
+#include "sheet/Utf8.h"
 #include "sheet/XmlReader.h"
+#include "sheet/XmlScanner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -24,25 +27,6 @@ long toNumber(const char* v, long fallback)
     const std::string_view s(v);
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
     return ec == std::errc() && end == s.data() + s.size() ? n : fallback;
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 class WorkbookHandler : public XmlHandler {
@@ -69,13 +53,21 @@ private:
 
 class SharedStringsHandler : public XmlHandler {
 public:
-    explicit SharedStringsHandler(const std::string& part)
+    SharedStringsHandler(const std::string& part, std::size_t partBytes)
         : m_part(part)
+        , m_partBytes(partBytes)
     {
     }
-    void start(std::string_view name, const XmlAttributes&) override
+    void start(std::string_view name, const XmlAttributes& a) override
     {
-        if (name == "si") {
+        if (name == "sst") {
+            // Room for the count the table gives, as far as the part can hold that many (an item
+            // takes at least "<si/>").
+            const long count = toNumber(a.get("uniqueCount"), 0);
+            // The text is never longer than the part.
+            if (count > 0)
+                strings.reserve(m_partBytes, std::min({static_cast<std::size_t>(count), Limits::maxSharedStrings, m_partBytes / 5}));
+        } else if (name == "si") {
             m_current.clear();
             m_inItem = true;
         } else if (name == "rPh") {
@@ -94,7 +86,10 @@ public:
             if (strings.size() >= Limits::maxSharedStrings)
                 throw SheetError("The workbook part " + m_part + " holds more than "
                                  + std::to_string(Limits::maxSharedStrings) + " shared strings");
-            strings.push_back(decodeEscapes(m_current));
+            if (m_current.find("_x") == std::string::npos)
+                strings.add(m_current);
+            else
+                strings.add(decodeEscapes(m_current));
             m_inItem = false;
         }
     }
@@ -108,10 +103,11 @@ public:
             throw SheetError("A shared string in " + m_part + " is longer than a cell can hold");
     }
 
-    std::vector<std::string> strings;
+    StringTable strings;
 
 private:
     std::string m_part;
+    std::size_t m_partBytes;
     std::string m_current;
     bool m_inItem = false;
     bool m_inText = false;
@@ -213,10 +209,10 @@ WorkbookInfo parseWorkbook(const std::string& part, std::string_view xml)
     return handler.info;
 }
 
-std::vector<std::string> parseSharedStrings(const std::string& part, std::string_view xml)
+StringTable parseSharedStrings(const std::string& part, std::string_view xml)
 {
-    SharedStringsHandler handler(part);
-    XmlReader::parse(part, xml, handler);
+    SharedStringsHandler handler(part, xml.size());
+    XmlScanner::parse(part, xml, handler);
     return std::move(handler.strings);
 }
 

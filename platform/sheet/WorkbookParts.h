@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sheet/NumberFormat.h"
+#include "sheet/StringTable.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,7 @@ WorkbookInfo parseWorkbook(const std::string& part, std::string_view xml);
 
 // The shared-string table: plain and rich-text items (phonetic runs left out), _xHHHH_ escapes
 // decoded. Fails beyond Limits::maxSharedStrings items or a string longer than a cell may hold.
-std::vector<std::string> parseSharedStrings(const std::string& part, std::string_view xml);
+StringTable parseSharedStrings(const std::string& part, std::string_view xml);
 
 // The number kind of each cell format (cellXfs), by index.
 std::vector<NumberKind> parseCellFormats(const std::string& part, std::string_view xml);

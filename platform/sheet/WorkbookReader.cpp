@@ -5,8 +5,9 @@
 #include "sheet/Limits.h"
 #include "sheet/Relationships.h"
 #include "sheet/SheetError.h"
+#include "sheet/Utf8.h"
 #include "sheet/WorkbookParts.h"
-#include "sheet/XmlReader.h"
+#include "sheet/XmlScanner.h"
 #include "sheet/ZipPackage.h"
 
 #include <charconv>
@@ -16,26 +17,22 @@ namespace sheet {
 
 namespace {
 
-std::size_t utf8Length(std::string_view text)
-{
-    std::size_t n = 0;
-    for (char c : text)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return n;
-}
-
 // The sheet part's rows and cells, rendered as they arrive.
 class SheetHandler : public XmlHandler {
 public:
-    SheetHandler(const std::string& part, const std::vector<std::string>& strings,
-                 const std::vector<NumberKind>& kinds, bool date1904, const RegionalFormat& format, Sheet& sheet)
+    SheetHandler(const std::string& part, const std::vector<NumberKind>& kinds, bool date1904,
+                 const RegionalFormat& format, Sheet& sheet)
         : m_part(part)
-        , m_strings(strings)
         , m_kinds(kinds)
         , m_date1904(date1904)
         , m_format(format)
         , m_sheet(sheet)
     {
+        // A shared string too long for a cell fails the cells that show it, as any other text.
+        const StringTable& shared = sheet.sharedStrings();
+        m_sharedTooLong.reserve(shared.size());
+        for (std::size_t i = 0; i < shared.size(); ++i)
+            m_sharedTooLong.push_back(utf8Length(shared[i]) > Limits::maxCellChars);
     }
 
     void start(std::string_view name, const XmlAttributes& a) override
@@ -106,16 +103,17 @@ private:
         }
         if (number > Limits::maxRows)
             fail("has more than " + std::to_string(Limits::maxRows) + " rows");
-        if (!m_sheet.rows.empty() && number <= m_sheet.rows.back().number)
+        if (m_sawRow && number <= m_rowNumber)
             fail("lists row " + std::to_string(number) + " twice or out of order");
+        m_sawRow = true;
         m_rowNumber = number;
         m_column = 0;
-        m_sheet.rows.push_back(Row{number, {}});
+        m_sheet.addRow(number);
     }
 
     void startCell(const XmlAttributes& a)
     {
-        if (m_sheet.rows.empty())
+        if (!m_sawRow)
             fail("has a cell outside any row");
         std::uint32_t column = m_column + 1;
         if (const char* r = a.get("r")) {
@@ -151,31 +149,40 @@ private:
             return;
         m_inCell = false;
         m_text = nullptr;
-        std::string text = render();
+        if (m_type == "s" && !(m_showFormulas && !m_formula.empty()) && !m_value.empty()) {
+            m_sheet.addSharedCell(m_column, sharedIndex());
+            return;
+        }
+        const std::string text = render();
         if (utf8Length(text) > Limits::maxCellChars)
             throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part
                              + " holds more than " + std::to_string(Limits::maxCellChars) + " characters");
-        m_sheet.rows.back().cells.push_back(Cell{m_column, std::move(text)});
+        m_sheet.addCell(m_column, text);
+    }
+
+    std::size_t sharedIndex() const
+    {
+        std::size_t index = 0;
+        const auto [end, ec] = std::from_chars(m_value.data(), m_value.data() + m_value.size(), index);
+        if (ec != std::errc() || end != m_value.data() + m_value.size())
+            throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part
+                             + " refers to the shared string \"" + m_value + "\", which is no index");
+        const std::size_t size = m_sheet.sharedStrings().size();
+        if (index >= size)
+            throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part + " refers to shared string "
+                             + std::to_string(index) + ", but the table holds " + std::to_string(size));
+        if (m_sharedTooLong[index])
+            throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part
+                             + " holds more than " + std::to_string(Limits::maxCellChars) + " characters");
+        return index;
     }
 
     std::string render() const
     {
         if (m_showFormulas && !m_formula.empty())
             return "=" + m_formula;
-        if (m_type == "s") {
-            if (m_value.empty())
-                return {};
-            std::size_t index = 0;
-            const auto [end, ec] = std::from_chars(m_value.data(), m_value.data() + m_value.size(), index);
-            if (ec != std::errc() || end != m_value.data() + m_value.size())
-                throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part
-                                 + " refers to the shared string \"" + m_value + "\", which is no index");
-            if (index >= m_strings.size())
-                throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part
-                                 + " refers to shared string " + std::to_string(index) + ", but the table holds "
-                                 + std::to_string(m_strings.size()));
-            return m_strings[index];
-        }
+        if (m_type == "s")
+            return {};
         if (m_type == "inlineStr")
             return decodeEscapes(m_inlineText);
         if (m_type == "str" || m_type == "e" || m_type == "d")
@@ -195,13 +202,14 @@ private:
     }
 
     const std::string& m_part;
-    const std::vector<std::string>& m_strings;
     const std::vector<NumberKind>& m_kinds;
     bool m_date1904;
     const RegionalFormat& m_format;
     Sheet& m_sheet;
+    std::vector<bool> m_sharedTooLong;
 
     bool m_showFormulas = false;
+    bool m_sawRow = false;
     bool m_inData = false;
     bool m_inCell = false;
     bool m_inInline = false;
@@ -244,19 +252,18 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
     const WorkbookInfo workbook = parseWorkbook(workbookPart, package.readAll(workbookPart, Limits::maxSmallPartBytes));
     const auto parts = relationshipsOf(package, workbookPart);
 
-    std::vector<std::string> strings;
+    Sheet sheet;
     if (const Relationship* r = findByKind(parts, "sharedStrings"); r && !r->external && package.contains(r->target))
-        strings = parseSharedStrings(r->target, package.readAll(r->target, Limits::maxPartBytes));
+        sheet.setSharedStrings(parseSharedStrings(r->target, package.readAll(r->target, Limits::maxPartBytes)));
     std::vector<NumberKind> kinds;
     if (const Relationship* r = findByKind(parts, "styles"); r && !r->external && package.contains(r->target))
         kinds = parseCellFormats(r->target, package.readAll(r->target, Limits::maxSmallPartBytes));
 
     const SheetEntry& active = workbook.sheets[workbook.activeTab];
     const std::string sheetPart = requirePart(package, findById(parts, active.relationshipId), "sheet \"" + active.name + "\"");
-    Sheet sheet;
     sheet.name = active.name;
-    SheetHandler handler(sheetPart, strings, kinds, workbook.date1904, format, sheet);
-    XmlReader reader(sheetPart, handler);
+    SheetHandler handler(sheetPart, kinds, workbook.date1904, format, sheet);
+    XmlScanner reader(sheetPart, handler);
     package.read(sheetPart, Limits::maxPartBytes, [&](std::string_view chunk) { reader.feed(chunk); });
     reader.finish();
     return sheet;
@@ -274,12 +281,13 @@ Sheet readActiveSheetFromBytes(std::string_view bytes, const RegionalFormat& for
     return readPackage(ZipPackage(ZipPackage::InMemory{}, bytes), format);
 }
 
-Sheet readSheetPart(const std::string& part, std::string_view xml, const std::vector<std::string>& sharedStrings,
+Sheet readSheetPart(const std::string& part, std::string_view xml, StringTable sharedStrings,
                     const std::vector<NumberKind>& cellFormats, bool date1904, const RegionalFormat& format)
 {
     Sheet sheet;
-    SheetHandler handler(part, sharedStrings, cellFormats, date1904, format, sheet);
-    XmlReader::parse(part, xml, handler);
+    sheet.setSharedStrings(std::move(sharedStrings));
+    SheetHandler handler(part, cellFormats, date1904, format, sheet);
+    XmlScanner::parse(part, xml, handler);
     return sheet;
 }
 

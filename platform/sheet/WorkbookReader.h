@@ -3,6 +3,7 @@
 #include "sheet/NumberFormat.h"
 #include "sheet/RegionalFormat.h"
 #include "sheet/Sheet.h"
+#include "sheet/StringTable.h"
 
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ Sheet readActiveSheet(const std::string& path, const RegionalFormat& format);
 Sheet readActiveSheetFromBytes(std::string_view bytes, const RegionalFormat& format);
 
 // Reads one sheet part's XML, given the workbook's shared strings and cell formats.
-Sheet readSheetPart(const std::string& part, std::string_view xml, const std::vector<std::string>& sharedStrings,
+Sheet readSheetPart(const std::string& part, std::string_view xml, StringTable sharedStrings,
                     const std::vector<NumberKind>& cellFormats, bool date1904, const RegionalFormat& format);
 
 } // namespace sheet

@@ -10,24 +10,39 @@ namespace sheet {
 
 namespace {
 
-// Names are matched by their local part, whatever prefix a writer chose; the parser runs without
-// namespace processing, which would only cost time for names this reader does not compare.
-std::string_view localName(const char* name)
-{
-    std::string_view n(name);
-    const std::size_t cut = n.rfind(':');
-    return cut == std::string_view::npos ? n : n.substr(cut + 1);
-}
+// Attributes as expat hands them: name, value, name, value, ..., null.
+class ExpatAttributes : public XmlAttributes {
+public:
+    explicit ExpatAttributes(const char** pairs)
+        : m_pairs(pairs)
+    {
+    }
+    const char* get(std::string_view name) const override
+    {
+        for (const char** p = m_pairs; p && *p; p += 2) {
+            if (localName(p[0]) == name)
+                return p[1];
+        }
+        return nullptr;
+    }
+    void visit(const std::function<void(std::string_view, const char*)>& each) const override
+    {
+        for (const char** p = m_pairs; p && *p; p += 2)
+            each(p[0], p[1]);
+    }
+
+private:
+    const char** m_pairs;
+};
 
 } // namespace
 
-const char* XmlAttributes::get(std::string_view name) const
+// The parser runs without namespace processing, which would only cost time for names this reader
+// does not compare.
+std::string_view localName(std::string_view name)
 {
-    for (const char** p = m_pairs; p && *p; p += 2) {
-        if (localName(p[0]) == name)
-            return p[1];
-    }
-    return nullptr;
+    const std::size_t cut = name.rfind(':');
+    return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
 struct XmlReader::State {
@@ -45,7 +60,7 @@ struct XmlReader::State {
         if (s->error)
             return;
         try {
-            s->handler->start(localName(name), XmlAttributes(attributes));
+            s->handler->start(localName(name), ExpatAttributes(attributes));
         } catch (...) {
             s->stop(std::current_exception());
         }

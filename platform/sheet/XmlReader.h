@@ -1,23 +1,23 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace sheet {
 
-// Attributes of an element as expat hands them: name, value, name, value, ..., null.
+// The attributes of one element, valid while its start() runs.
 class XmlAttributes {
 public:
-    explicit XmlAttributes(const char** pairs)
-        : m_pairs(pairs)
-    {
-    }
-    // The value of the attribute with this local name (any namespace), or nullptr.
-    const char* get(std::string_view localName) const;
-
-private:
-    const char** m_pairs;
+    virtual ~XmlAttributes() = default;
+    // The value of the attribute with this local name (any namespace prefix), or nullptr.
+    virtual const char* get(std::string_view localName) const = 0;
+    // Every attribute in document order, with its qualified name.
+    virtual void visit(const std::function<void(std::string_view name, const char* value)>& each) const = 0;
 };
+
+// "x:name" -> "name": names are matched by their local part, whatever prefix a writer chose.
+std::string_view localName(std::string_view qualifiedName);
 
 // Receives a part's elements by local name (namespace prefixes do not matter) and its text.
 class XmlHandler {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -152,6 +153,16 @@ void ZipPackage::read(const std::string& name, std::uint64_t maxBytes,
 std::string ZipPackage::readAll(const std::string& name, std::uint64_t maxBytes) const
 {
     std::string content;
+    // The header's size saves growing the buffer. Believed only as far as the compressed data
+    // could plausibly inflate (workbook parts shrink 5 to 20 times): a lying header must not
+    // reserve gigabytes.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    constexpr std::uint64_t plausibleRatio = 64;
+    if (zip_stat(m_archive->zip, name.c_str(), ZIP_FL_ENC_RAW, &stat) == 0
+        && (stat.valid & ZIP_STAT_SIZE) != 0 && (stat.valid & ZIP_STAT_COMP_SIZE) != 0)
+        content.reserve(static_cast<std::size_t>(
+            std::min({stat.size, maxBytes, plausibleRatio * std::min<std::uint64_t>(stat.comp_size, maxBytes)})));
     read(name, maxBytes, [&](std::string_view chunk) { content.append(chunk); });
     return content;
 }

@@ -14,7 +14,7 @@ public:
         beginResetModel();
         m_sheet = std::move(s);
         m_columns = 0;
-        for (const sheet::Row& row : m_sheet.rows) {
+        for (const sheet::Row& row : m_sheet.rows()) {
             if (!row.cells.empty())
                 m_columns = std::max(m_columns, row.cells.back().column);
         }
@@ -36,7 +36,10 @@ public:
             return {};
         const sheet::Row* row = m_sheet.findRow(static_cast<std::uint32_t>(index.row() + 1));
         const sheet::Cell* cell = row ? row->find(static_cast<std::uint32_t>(index.column() + 1)) : nullptr;
-        return cell ? QString::fromStdString(cell->text) : QVariant();
+        if (!cell)
+            return {};
+        const std::string_view text = cell->text();
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -77,7 +80,7 @@ void SheetPreview::clear()
 
 bool SheetPreview::isEmpty() const
 {
-    return m_model->sheet().rows.empty();
+    return m_model->sheet().rows().empty();
 }
 
 const sheet::Sheet& SheetPreview::sheet() const

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
     }
     try {
-        std::vector<std::string> strings;
+        sheet::StringTable strings;
         std::vector<sheet::NumberKind> kinds;
         try {
             strings = sheet::parseSharedStrings("sharedStrings.xml", parts[1]);
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             kinds = sheet::parseCellFormats("styles.xml", parts[2]);
         } catch (const sheet::SheetError&) {
         }
-        sheet::readSheetPart("sheet1.xml", parts[0], strings, kinds, size % 2 == 1, format);
+        sheet::readSheetPart("sheet1.xml", parts[0], std::move(strings), kinds, size % 2 == 1, format);
     } catch (const sheet::SheetError&) {
         // A refused part is a correct answer.
     }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const sheet::Sheet s = sheet::readActiveSheetFromBytes(
             std::string_view(reinterpret_cast<const char*>(data), size), format);
-        volatile std::size_t rows = s.rows.size();
+        volatile std::size_t rows = s.rows().size();
         (void)rows;
     } catch (const sheet::SheetError&) {
         // A refused file is a correct answer.

@@ -6,19 +6,27 @@
 
 using testing_support::XlsxBuilder;
 
-// A seed for the parts target: sheet, shared strings and styles, separated by NUL bytes.
+std::string xmlDir;
+
+// A seed for the parts target: sheet, shared strings and styles, separated by NUL bytes; and each
+// part alone, after a chunk size, for the XML target.
 void writeParts(const std::string& path, const std::string& sheet, const std::string& strings, const std::string& styles)
 {
     std::ofstream out(path, std::ios::binary);
     out << sheet << '\0' << strings << '\0' << styles;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    int n = 0;
+    for (const std::string* part : {&sheet, &strings, &styles})
+        std::ofstream(xmlDir + "/" + name + "-" + std::to_string(++n), std::ios::binary) << static_cast<char>(5 + 6 * n) << *part;
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
         return 2;
     const std::string dir = argv[1];
     const std::string partsDir = argv[2];
+    xmlDir = argv[3];
     writeParts(partsDir + "/kinds", XlsxBuilder::worksheet(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" s="1"><v>46000.25</v></c><c t="b"><v>0</v></c><c t="inlineStr"><is><t>a&amp;b&#x41;<![CDATA[<c>]]></t></is></c></row><row><c r="XFD2" t="e"><v>#REF!</v></c></row>)",
                                               R"(<sheetViews><sheetView showFormulas="0"/></sheetViews>)"),
                XlsxBuilder::sharedStrings({"dataDoc", "x_x0001_y", "_xD800_"}),

@@ -129,6 +129,17 @@ TEST_F(HostileFile, CellTextLimit)
     EXPECT_EQ(text(s, 1, 1).size(), 32767u);
     EXPECT_EQ(failureOf(XlsxBuilder::standard("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + atLimit + "x</t></is></c></row>")),
               "The cell A1 of xl/worksheets/sheet1.xml holds more than 32767 characters");
+    // The same through the shared strings: a table item too long for a cell fails the cell that
+    // shows it (counted in characters: 32,767 two-byte characters still fit).
+    const std::string wide(32767, 'x');
+    std::string twoByte;
+    for (int i = 0; i < 32767; ++i)
+        twoByte += "\xC8\x98";
+    const auto shared = [&](const std::string& item) {
+        return XlsxBuilder::standard(R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)", XlsxBuilder::sharedStrings({"ok", item}));
+    };
+    EXPECT_EQ(text(read(shared(twoByte)), 1, 1), twoByte);
+    EXPECT_EQ(failureOf(shared(wide + "x")), "The cell A1 of xl/worksheets/sheet1.xml holds more than 32767 characters");
 }
 
 TEST_F(HostileFile, RelationshipsThatLeaveThePackageAreRefused)

@@ -41,7 +41,7 @@ protected:
     {
         const sheet::Row* r = s.findRow(row);
         const sheet::Cell* c = r ? r->find(column) : nullptr;
-        return c ? c->text : "<absent>";
+        return c ? std::string(c->text()) : "<absent>";
     }
 
     QTemporaryDir dir;

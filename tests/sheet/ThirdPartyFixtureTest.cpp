@@ -14,7 +14,7 @@ TEST(ThirdPartyWorkbook, ReadsAsThatWriterSavedIt)
     ASSERT_EQ(s.lastRowNumber(), 3u);
     const auto text = [&](std::uint32_t row, std::uint32_t column) {
         const sheet::Cell* c = s.findRow(row)->find(column);
-        return c ? c->text : std::string("<absent>");
+        return c ? std::string(c->text()) : std::string("<absent>");
     };
     EXPECT_EQ(text(1, 10), "Nr.fact ZUV");
     EXPECT_EQ(text(2, 1), "02.12.2026");

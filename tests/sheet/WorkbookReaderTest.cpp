@@ -37,9 +37,9 @@ TEST_F(WorkbookReader, PresenceOfRowsAndCells)
     const std::string data = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c><c r="C1" s="0"/></row>)"
                              R"(<row r="2" ht="30" customHeight="1"/><row r="4"><c r="M4"><v>1</v></c></row>)";
     const auto s = read(XlsxBuilder::standard(data));
-    ASSERT_EQ(s.rows.size(), 3u);
-    EXPECT_EQ(s.rows[1].number, 2u);
-    EXPECT_TRUE(s.rows[1].cells.empty());
+    ASSERT_EQ(s.rows().size(), 3u);
+    EXPECT_EQ(s.rows()[1].number, 2u);
+    EXPECT_TRUE(s.rows()[1].cells.empty());
     EXPECT_EQ(s.findRow(3), nullptr);
     EXPECT_EQ(s.lastRowNumber(), 4u);
     EXPECT_EQ(text(s, 1, 2), "<absent>");
