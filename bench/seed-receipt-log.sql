@@ -30,6 +30,10 @@ FROM log_incasari_deb_cred_diversi l
 WHERE substr(l.nr_ch_inc, 4)::bigint % 5 < 2;
 
 -- What autovacuum would have done on a settled database (the sandbox runs without it): the
--- statistics, and the visibility map that lets index-only scans skip the table.
-VACUUM ANALYZE doc;
-VACUUM ANALYZE log_incasari_deb_cred_diversi;
+-- statistics, and the visibility map that lets index-only scans skip the table. Once, the first
+-- vacuum of doc left its map empty (every index-only scan then read the table too), so the
+-- run below prints how much of each table the map covers.
+VACUUM (FREEZE, ANALYZE) doc;
+VACUUM (FREEZE, ANALYZE) log_incasari_deb_cred_diversi;
+SELECT relname, relallvisible AS all_visible_pages, relpages AS pages
+FROM pg_class WHERE relname IN ('doc', 'log_incasari_deb_cred_diversi') ORDER BY relname;

@@ -83,10 +83,12 @@ void PgConnection::connect()
     add("client_encoding", QByteArrayLiteral("UTF8"));
     if (!application.isEmpty())
         add("application_name", application);
-    // Values are read back in ISO form whatever the server's default. JIT compilation is off:
-    // this client's statements are short listings and lookups, for which compiling costs more
-    // than it saves (about a third of the receipt log's listing time).
-    static const QByteArray options = QByteArrayLiteral("-c DateStyle=ISO,YMD -c jit=off");
+    // Values are read back in ISO form whatever the server's default. JIT compilation and
+    // parallel workers are off: this client's statements are short indexed listings and lookups,
+    // for which compiling costs more than it saves (about a third of the receipt log's listing
+    // time) and starting workers more than they share out (another half of it).
+    static const QByteArray options =
+        QByteArrayLiteral("-c DateStyle=ISO,YMD -c jit=off -c max_parallel_workers_per_gather=0");
     add("options", options);
     keys.push_back(nullptr);
     values.push_back(nullptr);

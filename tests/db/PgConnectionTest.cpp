@@ -169,6 +169,16 @@ TEST(PgConnection, RequireRefusesAServerWithoutTlsAndPreferAcceptsIt)
     }
 }
 
+// The session settings the client relies on: ISO dates to read values back, and the planner's
+// costly extras off for its short indexed statements.
+TEST(PgConnection, SessionsStartWithTheClientsSettings)
+{
+    db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, sandboxSettings(QStringLiteral("zuv_mob")));
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('DateStyle')")), QStringLiteral("ISO, YMD"));
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('jit')")), QStringLiteral("off"));
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('max_parallel_workers_per_gather')")), QStringLiteral("0"));
+}
+
 TEST(PgConnection, PerRequestHoldsNoSessionOnceRowsAreFetched)
 {
     db::ConnectionSettings settings = sandboxSettings(QStringLiteral("zuv_mob"));
