@@ -357,6 +357,8 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
         const std::size_t nameBegin = p;
         while (p < n && isNameChar(data[p]))
             ++p;
+        if (p == n)
+            return incomplete; // the name may go on, and a character in it may be cut
         const std::string_view attribute = data.substr(nameBegin, p - nameBegin);
         checkName(attribute, nameBegin);
         while (p < n && isSpace(data[p]))
@@ -451,7 +453,10 @@ std::size_t XmlScanner::instruction(std::string_view data, std::size_t at)
     if (p < close && !isSpace(data[p]))
         fail("it has a malformed processing instruction", at);
     checkChars(data.substr(at + 2, close - at - 2), at);
-    if (target == "xml") {
+    const bool reserved = target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l';
+    if (reserved && target != "xml")
+        fail("it has a processing instruction named " + std::string(target) + ", a name XML reserves", at);
+    if (reserved) {
         if (!m_declarationAllowed)
             fail("it has an XML declaration that is not at its start", at);
         declaration(data.substr(p, close - p), at);

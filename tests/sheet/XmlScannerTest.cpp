@@ -38,8 +38,9 @@ const char* const wellFormed[] = {
     R"(<!-- before --><a><!-- inside - dash --><?pi some data?>x<!----></a><!-- after --><?after?>)",
     "<t>\xC8\x98tiin\xC8\x9B\xC4\x83 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBD</t>",
     R"(<t>a ] b ]] c ]>]</t>)",
-    "<\xC3\xA9 \xC5\xA3=\"1\">y</\xC3\xA9>",
+    "<\xC3\xA9 \xC5\xA3=\"1\" a\xC4\x8C\xC4\x8D=\"2\">y</\xC3\xA9>",
     "  \n<a/>\n  ",
+    "<?xml-stylesheet href=\"a\"?><?xm x?><a><?xmlx y?></a>",
     R"(<a><b><c><d>deep</d></c></b></a>)",
 };
 
@@ -85,6 +86,8 @@ const char* const malformed[] = {
     "<a><!x></a>",
     "<a><?xml version=\"1.0\"?></a>",
     " <?xml version=\"1.0\"?><a/>",
+    "<?xMl version=\"1.0\"?><a/>",
+    "<a><?XML x?></a>",
     "<?xml encoding=\"UTF-8\"?><a/>",
     "<?xml version=\"1.0\" standalone=\"maybe\"?><a/>",
     "<a>< b/></a>",
