@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace sheet {
 
@@ -16,6 +19,8 @@ constexpr std::size_t firstCellBlock = Limits::maxColumns;
 constexpr std::size_t lastCellBlock = (std::size_t{4} << 20) / sizeof(Cell);
 constexpr std::size_t firstTextBlock = std::size_t{64} << 10;
 constexpr std::size_t lastTextBlock = std::size_t{4} << 20;
+
+static_assert(std::is_trivially_destructible_v<Cell>, "cells are released with their block, unseen");
 
 } // namespace
 
@@ -40,25 +45,28 @@ void Sheet::setSharedStrings(StringTable strings)
 
 void Sheet::addRow(std::uint32_t number)
 {
+    if (m_rows.size() == m_rows.capacity()) {
+        m_rows.reserve(std::max<std::size_t>(1024, 2 * m_rows.capacity()));
+        adviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(Row));
+    }
     m_rows.push_back(Row{number, {}});
 }
 
-Cell& Sheet::newCell()
+void Sheet::placeCell(std::uint32_t column, std::string_view text)
 {
     Row& row = m_rows.back();
     if (m_cellBlocks.empty() || m_cellsUsed == m_cellBlockSize) {
-        // The row so far moves along to the new block, to stay in one piece.
+        // Raw storage, so that nothing touches its pages before they are advised; cells are
+        // made in it as they come. The row so far moves along, to stay in one piece.
         m_cellBlockSize = m_cellBlocks.empty() ? firstCellBlock : std::min(2 * m_cellBlockSize, lastCellBlock);
-        auto block = std::make_unique_for_overwrite<Cell[]>(m_cellBlockSize);
-        adviseHugePages(block.get(), m_cellBlockSize * sizeof(Cell));
-        std::copy(row.cells.begin(), row.cells.end(), block.get());
+        m_cellBlocks.emplace_back(m_cellBlockSize * sizeof(Cell));
+        m_cellBlock = reinterpret_cast<Cell*>(m_cellBlocks.back().data());
+        std::uninitialized_copy(row.cells.begin(), row.cells.end(), m_cellBlock);
         m_cellsUsed = row.cells.size();
-        row.cells = {block.get(), row.cells.size()};
-        m_cellBlocks.push_back(std::move(block));
+        row.cells = {m_cellBlock, row.cells.size()};
     }
-    Cell& cell = m_cellBlocks.back()[m_cellsUsed++];
-    row.cells = {row.cells.empty() ? &cell : row.cells.data(), row.cells.size() + 1};
-    return cell;
+    Cell* cell = new (m_cellBlock + m_cellsUsed++) Cell(column, text);
+    row.cells = {row.cells.empty() ? cell : row.cells.data(), row.cells.size() + 1};
 }
 
 std::string_view Sheet::keep(std::string_view text)
@@ -68,9 +76,8 @@ std::string_view Sheet::keep(std::string_view text)
     if (text.size() > m_textLeft) {
         m_textBlockSize = m_textBlocks.empty() ? firstTextBlock : std::min(2 * m_textBlockSize, lastTextBlock);
         const std::size_t size = std::max(m_textBlockSize, text.size());
-        m_textBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        adviseHugePages(m_textBlocks.back().get(), size);
-        m_textFree = m_textBlocks.back().get();
+        m_textBlocks.emplace_back(size);
+        m_textFree = reinterpret_cast<char*>(m_textBlocks.back().data());
         m_textLeft = size;
     }
     char* at = m_textFree;
@@ -82,13 +89,12 @@ std::string_view Sheet::keep(std::string_view text)
 
 void Sheet::addCell(std::uint32_t column, std::string_view text)
 {
-    const std::string_view kept = keep(text);
-    newCell() = Cell(column, kept);
+    placeCell(column, keep(text));
 }
 
 void Sheet::addSharedCell(std::uint32_t column, std::size_t index)
 {
-    newCell() = Cell(column, m_shared[index]);
+    placeCell(column, m_shared[index]);
 }
 
 std::string columnLetters(std::uint32_t column)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "sheet/HugePages.h"
 #include "sheet/StringTable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -65,15 +67,16 @@ public:
     void addSharedCell(std::uint32_t column, std::size_t index);
 
 private:
-    Cell& newCell();
+    void placeCell(std::uint32_t column, std::string_view text);
     std::string_view keep(std::string_view text);
 
     StringTable m_shared;
     std::vector<Row> m_rows;
-    std::vector<std::unique_ptr<Cell[]>> m_cellBlocks;
+    std::vector<LargeBlock> m_cellBlocks; // cells, trivially destroyed
+    Cell* m_cellBlock = nullptr;
     std::size_t m_cellBlockSize = 0;
     std::size_t m_cellsUsed = 0; // in the last cell block
-    std::vector<std::unique_ptr<char[]>> m_textBlocks;
+    std::vector<LargeBlock> m_textBlocks;
     std::size_t m_textBlockSize = 0;
     char* m_textFree = nullptr;
     std::size_t m_textLeft = 0; // in the last text block

@@ -63,7 +63,7 @@ public:
         if (name == "sst") {
             // Room for the count the table gives, as far as the part can hold that many (an item
             // takes at least "<si/>").
-            const long count = toNumber(a.get("uniqueCount"), 0);
+            const long count = toNumber(a.get("uniqueCount"), toNumber(a.get("count"), 0));
             // The text is never longer than the part.
             if (count > 0)
                 strings.reserve(m_partBytes, std::min({static_cast<std::size_t>(count), Limits::maxSharedStrings, m_partBytes / 5}));

@@ -19,6 +19,25 @@ namespace {
 
 // The sheet part's rows and cells, rendered as they arrive.
 class SheetHandler : public XmlHandler {
+    // A cell's t attribute: "s", "inlineStr", "str", "e" and "d" (shown as written), "b"; any
+    // other value, or none, is a number.
+    enum class Type { Number, Shared, Inline, Text, Boolean };
+    static Type typeOf(const char* t)
+    {
+        if (!t)
+            return Type::Number;
+        const std::string_view v(t);
+        if (v == "s")
+            return Type::Shared;
+        if (v == "inlineStr")
+            return Type::Inline;
+        if (v == "str" || v == "e" || v == "d")
+            return Type::Text;
+        if (v == "b")
+            return Type::Boolean;
+        return Type::Number;
+    }
+
 public:
     SheetHandler(const std::string& part, const std::vector<NumberKind>& kinds, bool date1904,
                  const RegionalFormat& format, Sheet& sheet)
@@ -131,7 +150,7 @@ private:
         m_column = column;
         m_inCell = true;
         const char* t = a.get("t");
-        m_type = t ? t : "n";
+        m_type = typeOf(t);
         m_style = 0;
         if (const char* s = a.get("s")) {
             const std::string_view sv(s);
@@ -149,7 +168,7 @@ private:
             return;
         m_inCell = false;
         m_text = nullptr;
-        if (m_type == "s" && !(m_showFormulas && !m_formula.empty()) && !m_value.empty()) {
+        if (m_type == Type::Shared && !(m_showFormulas && !m_formula.empty()) && !m_value.empty()) {
             m_sheet.addSharedCell(m_column, sharedIndex());
             return;
         }
@@ -181,13 +200,13 @@ private:
     {
         if (m_showFormulas && !m_formula.empty())
             return "=" + m_formula;
-        if (m_type == "s")
+        if (m_type == Type::Shared)
             return {};
-        if (m_type == "inlineStr")
+        if (m_type == Type::Inline)
             return decodeEscapes(m_inlineText);
-        if (m_type == "str" || m_type == "e" || m_type == "d")
+        if (m_type == Type::Text)
             return decodeEscapes(m_value);
-        if (m_type == "b")
+        if (m_type == Type::Boolean)
             return m_value.empty() ? std::string() : (m_value == "0" ? "FALSE" : "TRUE");
         if (m_value.empty())
             return {};
@@ -216,7 +235,7 @@ private:
     int m_phonetic = 0;
     std::uint32_t m_rowNumber = 0;
     std::uint32_t m_column = 0;
-    std::string m_type;
+    Type m_type = Type::Number;
     std::size_t m_style = 0;
     std::string m_value;
     std::string m_formula;

@@ -15,22 +15,58 @@ constexpr std::size_t incomplete = std::string_view::npos;
 // Long enough for any character reference a writer produces, leading zeros included.
 constexpr std::size_t maxReferenceBytes = 1024;
 
+// Classes of bytes, looked up rather than compared: the scanner asks them of every byte of every tag.
+enum ByteClass : unsigned char { Space = 1, NameStart = 2, Name = 4 };
+
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+    std::array<unsigned char, 256> t{};
+    for (const char c : {' ', '\t', '\n', '\r'})
+        t[static_cast<unsigned char>(c)] = Space;
+    for (int c = 0; c < 256; ++c) {
+        // Bytes of multi-byte UTF-8 sequences count as name characters; the sequences themselves
+        // are checked where a name holds one.
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80)
+            t[static_cast<std::size_t>(c)] = NameStart | Name;
+        else if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+            t[static_cast<std::size_t>(c)] = Name;
+    }
+    return t;
+}();
+
 bool isSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return (byteClasses[static_cast<unsigned char>(c)] & Space) != 0;
 }
 
-// Bytes of multi-byte UTF-8 sequences count as name characters; the sequences themselves are
-// checked where a name holds one.
-bool isNameStart(char ch)
+bool isNameStart(char c)
 {
-    const auto c = static_cast<unsigned char>(ch);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+    return (byteClasses[static_cast<unsigned char>(c)] & NameStart) != 0;
 }
 
-bool isNameChar(char ch)
+bool isNameChar(char c)
 {
-    return isNameStart(ch) || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.';
+    return (byteClasses[static_cast<unsigned char>(c)] & Name) != 0;
+}
+
+// Names are short: comparing them byte by byte beats a call to the library's memcmp.
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// Whether a name holds a byte beyond ASCII, which only then needs its characters checked.
+bool hasHighByte(std::string_view name)
+{
+    unsigned char any = 0;
+    for (const char c : name)
+        any |= static_cast<unsigned char>(c);
+    return (any & 0x80) != 0;
 }
 
 bool isXmlChar(char32_t c)
@@ -123,29 +159,6 @@ constexpr ByteTable textSpecial = specialBytes(Context::Text);
 constexpr ByteTable cdataSpecial = specialBytes(Context::CData);
 constexpr ByteTable valueSpecial = specialBytes(Context::Value);
 
-class ScannedAttributes : public XmlAttributes {
-public:
-    explicit ScannedAttributes(const std::vector<std::pair<std::string_view, const char*>>& pairs)
-        : m_pairs(pairs)
-    {
-    }
-    const char* get(std::string_view name) const override
-    {
-        for (const auto& [qualified, value] : m_pairs) {
-            if (localName(qualified) == name)
-                return value;
-        }
-        return nullptr;
-    }
-    void visit(const std::function<void(std::string_view, const char*)>& each) const override
-    {
-        for (const auto& [qualified, value] : m_pairs)
-            each(qualified, value);
-    }
-
-private:
-    const std::vector<std::pair<std::string_view, const char*>>& m_pairs;
-};
 
 // How much of a run of text can go out before the rest arrives: not a reference without its ";",
 // a UTF-8 sequence cut short, a "\r" whose "\n" may follow, or "]" that may begin "]]>".
@@ -172,6 +185,30 @@ std::size_t safeCut(std::string_view raw, bool references)
 }
 
 } // namespace
+
+class XmlScanner::Attributes : public XmlAttributes {
+public:
+    explicit Attributes(const std::vector<Attribute>& attributes)
+        : m_attributes(attributes)
+    {
+    }
+    const char* get(std::string_view name) const override
+    {
+        for (const Attribute& a : m_attributes) {
+            if (sameName(a.local, name))
+                return a.value;
+        }
+        return nullptr;
+    }
+    void visit(const std::function<void(std::string_view, const char*)>& each) const override
+    {
+        for (const Attribute& a : m_attributes)
+            each(a.name, a.value);
+    }
+
+private:
+    const std::vector<Attribute>& m_attributes;
+};
 
 XmlScanner::XmlScanner(std::string partName, XmlHandler& handler)
     : m_part(std::move(partName))
@@ -380,10 +417,10 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
             return incomplete;
         const auto valueEnd = static_cast<std::size_t>(static_cast<const char*>(close) - data.data());
         for (const Attribute& a : m_attributes) {
-            if (a.name == attribute)
+            if (sameName(a.name, attribute))
                 fail("the tag <" + std::string(name) + "> repeats the attribute " + std::string(attribute), nameBegin);
         }
-        m_attributes.push_back({attribute, m_values.size()});
+        m_attributes.push_back({attribute, localName(attribute), m_values.size(), nullptr});
         appendValue(data.substr(p + 1, valueEnd - p - 1), p + 1);
         p = valueEnd + 1;
     }
@@ -391,13 +428,12 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
     if (m_mode == Mode::Epilog)
         fail("it has a second element <" + std::string(name) + "> after its root element", at);
     m_mode = Mode::Content;
-    m_pairs.clear();
-    for (const Attribute& a : m_attributes)
-        m_pairs.emplace_back(a.name, m_values.data() + a.valueBegin);
+    for (Attribute& a : m_attributes)
+        a.value = m_values.data() + a.valueBegin;
     const std::string_view local = localName(name);
     m_openStarts.push_back(m_open.size());
     m_open.append(name);
-    m_handler.start(local, ScannedAttributes(m_pairs));
+    m_handler.start(local, Attributes(m_attributes));
     if (empty) {
         m_open.resize(m_openStarts.back());
         m_openStarts.pop_back();
@@ -428,7 +464,7 @@ std::size_t XmlScanner::endTag(std::string_view data, std::size_t at)
     if (m_openStarts.empty())
         fail("it has an end tag </" + std::string(name) + "> outside its root element", at);
     const std::string_view open = std::string_view(m_open).substr(m_openStarts.back());
-    if (open != name)
+    if (!sameName(open, name))
         fail("the element <" + std::string(open) + "> is closed by </" + std::string(name) + ">", at);
     m_open.resize(m_openStarts.back());
     m_openStarts.pop_back();
@@ -600,6 +636,8 @@ std::size_t XmlScanner::character(std::string_view raw, std::size_t i, std::size
 
 void XmlScanner::checkName(std::string_view name, std::size_t at)
 {
+    if (!hasHighByte(name))
+        return;
     for (std::size_t i = 0; i < name.size();) {
         if (static_cast<unsigned char>(name[i]) < 0x80) {
             ++i;

@@ -39,8 +39,11 @@ private:
     enum class Mode { Prolog, Content, Epilog, Comment, CData };
     struct Attribute {
         std::string_view name;
+        std::string_view local;
         std::size_t valueBegin; // in m_values, NUL-terminated
+        const char* value;      // once the tag is read
     };
+    class Attributes;
 
     std::size_t scan(std::string_view data, bool final);
     std::size_t markup(std::string_view data, std::size_t at, bool final);
@@ -73,7 +76,6 @@ private:
     std::string m_open;           // names of the open elements, one after another
     std::vector<std::size_t> m_openStarts;
     std::vector<Attribute> m_attributes;
-    std::vector<std::pair<std::string_view, const char*>> m_pairs;
     std::string m_values;
     std::string m_text;
 };

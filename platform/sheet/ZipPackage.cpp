@@ -1,5 +1,6 @@
 #include "sheet/ZipPackage.h"
 
+#include "sheet/HugePages.h"
 #include "sheet/SheetError.h"
 
 #include <zip.h>
@@ -163,6 +164,7 @@ std::string ZipPackage::readAll(const std::string& name, std::uint64_t maxBytes)
         && (stat.valid & ZIP_STAT_SIZE) != 0 && (stat.valid & ZIP_STAT_COMP_SIZE) != 0)
         content.reserve(static_cast<std::size_t>(
             std::min({stat.size, maxBytes, plausibleRatio * std::min<std::uint64_t>(stat.comp_size, maxBytes)})));
+    adviseHugePages(content.data(), content.capacity());
     read(name, maxBytes, [&](std::string_view chunk) { content.append(chunk); });
     return content;
 }
