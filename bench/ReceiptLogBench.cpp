@@ -25,9 +25,10 @@ db::ConnectionSettings benchSettings()
 const QDate windowStart = QDate(2016, 1, 1).addDays(3650 - 30);
 
 void listWindow(benchmark::State& state, const QString& sql,
-                std::vector<db::FieldDef> fields = receipts::receiptLogFields())
+                std::vector<db::FieldDef> fields = receipts::receiptLogFields(),
+                db::ConnectionMode mode = db::ConnectionMode::PerRequest)
 {
-    db::PgConnection connection(QStringLiteral("conZuv"), db::ConnectionMode::PerRequest, benchSettings());
+    db::PgConnection connection(QStringLiteral("conZuv"), mode, benchSettings());
     db::PgQuery query(connection, QStringLiteral("dsLogIncasariDebCredDiversi"));
     query.setSql(sql);
     query.setFields(std::move(fields));
@@ -35,7 +36,7 @@ void listWindow(benchmark::State& state, const QString& sql,
     int rows = 0;
     for (auto _ : state) {
         query.close();
-        query.open(); // connect, run, fetch every row, disconnect
+        query.open(); // (connect,) run, fetch every row (, disconnect)
         rows = query.recordCount();
         benchmark::DoNotOptimize(rows);
     }
@@ -51,9 +52,23 @@ void BM_ConnectAndSelectOne(benchmark::State& state)
 void BM_ReceiptLogIndexed(benchmark::State& state) { listWindow(state, receipts::receiptLogSql()); }
 void BM_ReceiptLogReference(benchmark::State& state) { listWindow(state, receipts::receiptLogReferenceSql()); }
 
+// The same statements in one session that stays open: the statement's own cost, without what a
+// new server process pays on its first statements (on this machine, mapping the shared buffers
+// it touches, page by page).
+void BM_ReceiptLogIndexedOneSession(benchmark::State& state)
+{
+    listWindow(state, receipts::receiptLogSql(), receipts::receiptLogFields(), db::ConnectionMode::StayConnected);
+}
+void BM_ReceiptLogReferenceOneSession(benchmark::State& state)
+{
+    listWindow(state, receipts::receiptLogReferenceSql(), receipts::receiptLogFields(), db::ConnectionMode::StayConnected);
+}
+
 BENCHMARK(BM_ConnectAndSelectOne)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ReceiptLogIndexed)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ReceiptLogReference)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReceiptLogIndexedOneSession)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ReceiptLogReferenceOneSession)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
