@@ -159,6 +159,11 @@ void RememberedLogin::save(const QString& path) const
     const auto failSave = [&](const QString& why) {
         throw ui::AppError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(QDir::toNativeSeparators(path), why));
     };
+    // Only a regular file is replaced: saving would otherwise block on a FIFO, or, through a
+    // link to a device, write beside the device.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile())
+        failSave(QStringLiteral("nu este un fisier"));
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Written beside the old file and renamed over it: a crash or a full disk never leaves a
     // half-written file behind.

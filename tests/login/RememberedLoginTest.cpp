@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -131,17 +133,30 @@ TEST_F(RememberedLoginTest, TwoUsersKeepTheirOwnFile)
 
 struct DamageCase {
     const char* what;
-    QByteArray content; // written as the file; "<dir>" makes a folder of that name instead
+    // Written as the file; or "<dir>" for a folder of that name, "<fifo>" for a FIFO, "<link>"
+    // for a link to a FIFO (as a link to a device would be), "<100 MB>" for a sparse 100 MB file.
+    QByteArray content;
 };
 
 class DamagedFile : public RememberedLoginTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedFile, IsShownAsTheDialogOpensAndFillsNoBox)
 {
-    if (GetParam().content == "<dir>")
+    const QByteArray& content = GetParam().content;
+    const QByteArray fifo = QFile::encodeName(QDir(home.path()).filePath(QStringLiteral("fifo")));
+    if (content == "<dir>") {
         ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("ZuvKavat.json")));
-    else
-        writeFile(GetParam().content);
+    } else if (content == "<fifo>") {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(filePath()).constData(), 0600), 0);
+    } else if (content == "<link>") {
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link(QFile::decodeName(fifo), filePath()));
+    } else if (content == "<100 MB>") {
+        QFile file(filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(100 << 20));
+    } else {
+        writeFile(content);
+    }
     dialog->Edit1->setText(QStringLiteral("inainte"));
     showDialog();
     ASSERT_EQ(boxes.errors.size(), 1) << GetParam().what;
@@ -152,11 +167,17 @@ TEST_P(DamagedFile, IsShownAsTheDialogOpensAndFillsNoBox)
     EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("inainte")) << "not filled from the file";
     EXPECT_FALSE(dialog->dsLogin.isOpen());
 
-    if (GetParam().content == "<dir>")
-        return; // nothing can be saved over a folder
-    // The next press starts again from an empty table holding the boxes' texts.
+    // The next press starts again from an empty table holding the boxes' texts; what is not a
+    // regular file is not written over, and says so (and a FIFO does not block the press).
     type(QStringLiteral("Firma Noua"), QStringLiteral("ana"), QStringLiteral("x"));
     pressLogin();
+    if (content == "<dir>" || content == "<fifo>" || content == "<link>") {
+        ASSERT_EQ(boxes.errors.size(), 2);
+        EXPECT_EQ(boxes.errors.back(), QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath())
+                                           + QStringLiteral(" nu poate fi scris: nu este un fisier."));
+        EXPECT_FALSE(QFileInfo(filePath()).isFile());
+        return;
+    }
     const QJsonObject root = QJsonDocument::fromJson(fileContent()).object();
     const QJsonArray rows = root.value(QStringLiteral("rows")).toArray();
     ASSERT_EQ(rows.size(), 1);
@@ -174,7 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"rows not a list", R"({"fields": [{"name": "company", "type": "text"}, {"name": "username", "type": "text"}], "rows": {}})"},
         DamageCase{"a value not text", R"({"fields": [{"name": "company", "type": "text"}, {"name": "username", "type": "text"}], "rows": [{"company": 5}]})"},
         DamageCase{"far too large", QByteArray(200 * 1024, ' ')},
-        DamageCase{"a folder", "<dir>"}));
+        DamageCase{"100 MB", "<100 MB>"},
+        DamageCase{"a folder", "<dir>"},
+        DamageCase{"a FIFO", "<fifo>"},
+        DamageCase{"a link to a FIFO", "<link>"}));
 
 TEST_F(RememberedLoginTest, AnUnwritableFolderStopsTheAttemptBeforeAnyQuery)
 {
