@@ -37,7 +37,8 @@ bool containsUtf16(const std::string& bytes, const char* ascii)
     throw SheetError("The file is a legacy Excel workbook (.xls), not an .xlsx workbook; save it as .xlsx and try again");
 }
 
-void checkSignature(const std::string& path)
+// Returns the file's size.
+std::uint64_t checkSignature(const std::string& path)
 {
     // Only a regular file is read: a FIFO would block the open, a device would never end.
     struct stat info {};
@@ -58,6 +59,7 @@ void checkSignature(const std::string& path)
         start.resize(static_cast<std::size_t>(again.gcount()));
         failOle(start);
     }
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 } // namespace
@@ -65,6 +67,7 @@ void checkSignature(const std::string& path)
 struct ZipPackage::Archive {
     zip_t* zip = nullptr;
     std::set<std::string> names;
+    std::uint64_t bytes = 0; // of the package itself
     ~Archive()
     {
         if (zip)
@@ -75,7 +78,7 @@ struct ZipPackage::Archive {
 ZipPackage::ZipPackage(const std::string& path)
     : m_archive(std::make_unique<Archive>())
 {
-    checkSignature(path);
+    m_archive->bytes = checkSignature(path);
     int error = 0;
     m_archive->zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (!m_archive->zip) {
@@ -97,6 +100,7 @@ ZipPackage::ZipPackage(InMemory, std::string_view bytes)
         failOle(std::string(bytes.substr(0, 1 << 20)));
     zip_error_t error;
     zip_error_init(&error);
+    m_archive->bytes = bytes.size();
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (source)
         m_archive->zip = zip_open_from_source(source, ZIP_RDONLY, &error);
@@ -154,16 +158,14 @@ void ZipPackage::read(const std::string& name, std::uint64_t maxBytes,
 std::string ZipPackage::readAll(const std::string& name, std::uint64_t maxBytes) const
 {
     std::string content;
-    // The header's size saves growing the buffer. Believed only as far as the compressed data
-    // could plausibly inflate (workbook parts shrink 5 to 20 times): a lying header must not
-    // reserve gigabytes.
+    // The header's size saves growing the buffer. Believed only as far as the package could
+    // plausibly inflate (workbook parts shrink 5 to 20 times): a lying header must not reserve
+    // gigabytes.
     zip_stat_t stat;
     zip_stat_init(&stat);
     constexpr std::uint64_t plausibleRatio = 64;
-    if (zip_stat(m_archive->zip, name.c_str(), ZIP_FL_ENC_RAW, &stat) == 0
-        && (stat.valid & ZIP_STAT_SIZE) != 0 && (stat.valid & ZIP_STAT_COMP_SIZE) != 0)
-        content.reserve(static_cast<std::size_t>(
-            std::min({stat.size, maxBytes, plausibleRatio * std::min<std::uint64_t>(stat.comp_size, maxBytes)})));
+    if (zip_stat(m_archive->zip, name.c_str(), ZIP_FL_ENC_RAW, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0)
+        content.reserve(static_cast<std::size_t>(std::min({stat.size, maxBytes, plausibleRatio * m_archive->bytes})));
     adviseHugePages(content.data(), content.capacity());
     read(name, maxBytes, [&](std::string_view chunk) { content.append(chunk); });
     return content;
