@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 namespace db {
 
@@ -13,10 +14,12 @@ namespace {
 using ConnHandle = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 using ResultHandle = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
-// libpq's own failure text (connection failures), trimmed of its line breaks.
+// libpq's own failure text (connection failures), trimmed of its line breaks and of the
+// server's severity tags ("FATAL:  "), which tell a person nothing the message does not.
 QString libpqMessage(const PGconn* conn)
 {
-    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    static const QRegularExpression severity(QStringLiteral("\\b(?:FATAL|PANIC|ERROR):  "));
+    return QString::fromUtf8(PQerrorMessage(conn)).remove(severity).trimmed();
 }
 
 void ignoreNotice(void*, const char*) {}

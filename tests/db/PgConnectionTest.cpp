@@ -136,6 +136,7 @@ TEST(PgConnection, RefusedLoginIsAConnectionFailureWithLibpqText)
         EXPECT_TRUE(e.message().contains(QStringLiteral("password authentication failed for user \"zuv\"")))
             << e.message().toStdString();
         EXPECT_FALSE(e.message().endsWith(QLatin1Char('\n')));
+        EXPECT_FALSE(e.message().contains(QStringLiteral("FATAL:"))) << "no severity tag";
         EXPECT_TRUE(e.isConnectionFailure());
     }
     EXPECT_FALSE(connection.isConnected());

@@ -16,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using testing_support::ScratchDatabase;
 using testing_support::XlsxBuilder;
 
@@ -184,6 +188,45 @@ TEST_F(IntakeWindow, AServerThatRejectsTheCallRecordsNothing)
     EXPECT_TRUE(previewShown());
     EXPECT_EQ(logRows(), 0);
     EXPECT_TRUE(boxes.informations.isEmpty());
+}
+
+// The company connection ends while the intake's call runs in the server (another session holds
+// the lock the call waits for, a third ends the waiting session): the database layer's message,
+// nothing recorded, and the same workbook taken in whole once the fault is gone.
+TEST_F(IntakeWindow, AConnectionEndedDuringTheCallRecordsNothingAndTheNextAttemptWorks)
+{
+    cauta();
+    const QString rows = QString::fromStdString(headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1")
+                                                + receiptRow(3, "02.02.2026", "CH2", "2", "P", "F1"));
+    const QString path = book("ended.xlsx", rows.toStdString());
+    db::PgConnection holder(QStringLiteral("holder"), db::ConnectionMode::StayConnected, scratch.settings());
+    holder.execScript(QStringLiteral("begin; select pg_advisory_xact_lock(hashtext('o_incasari_deb_cred_diversi_log_ins'))"));
+    std::atomic<bool> ended = false;
+    std::thread ender([&] {
+        for (int attempt = 0; attempt < 300 && !ended; ++attempt) {
+            const QString pid = scratch.scalar(QStringLiteral(
+                "select pid from pg_stat_activity where datname = current_database() and wait_event_type = 'Lock' "
+                "and query like '%o_incasari_deb_cred_diversi_log_ins%' limit 1"));
+            if (!pid.isEmpty())
+                ended = scratch.scalar(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)) == QStringLiteral("t");
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    takeIn(path);
+    ender.join();
+    holder.execScript(QStringLiteral("rollback"));
+    ASSERT_TRUE(ended) << "the call was never seen waiting";
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Err - terminating connection due to administrator command")))
+        << boxes.errors.front().toStdString();
+    EXPECT_EQ(logRows(), 0);
+    EXPECT_TRUE(boxes.informations.isEmpty());
+
+    takeIn(path);
+    EXPECT_EQ(boxes.errors.size(), 1) << boxes.errors.back().toStdString();
+    EXPECT_EQ(logRows(), 2);
+    EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("Fisierul Excel a fost preluat.")});
 }
 
 } // namespace
