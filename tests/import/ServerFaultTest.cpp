@@ -1,0 +1,159 @@
+// The company server goes away at each stage of the window's work (a relay stands for it and is
+// stopped): each attempt shows the database layer's message, nothing is half-recorded, and the
+// next attempt works once the server is back.
+#include "db/PgQuery.h"
+#include "import/u_fTalvera.h"
+#include "login/u_dmCon.h"
+#include "support/AnsweringFileDialogs.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingMessageBoxes.h"
+#include "support/Sandbox.h"
+#include "support/TcpProxy.h"
+#include "support/XlsxBuilder.h"
+#include "ui/DateBox.h"
+#include "ui/GridView.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using testing_support::ScratchDatabase;
+using testing_support::XlsxBuilder;
+
+namespace {
+
+class ServerFault : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Ten clean log rows R01..R10, each paying an invoice of its own.
+        scratch.run(QStringLiteral(R"(
+            insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener)
+            select current_date - 100, 'FactCI', 'F' || n, 1000, 'RON', 'Client ' || n from generate_series(1, 10) n;
+            insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc, suma_incasata, moneda, partener_ch_inc, nr_fact_zuv)
+            select current_date - n, 'R' || lpad(n::text, 2, '0'), 10 * n, 'RON', 'Beta ' || n, 'F' || n
+            from generate_series(1, 10) n;
+        )"));
+        db::ConnectionSettings relayed = scratch.settings();
+        relayed.port = server.port();
+        dm.conZuv.setSettings(relayed);
+        dm.glUser = QStringLiteral("ana");
+        window = std::make_unique<TfTalvera>(dm);
+        window->show();
+        window->cxDateEditDataIncep->setDateValue(QDate(2020, 1, 1));
+    }
+
+    void cauta() { QTest::mouseClick(window->ButtonCauta, Qt::LeftButton); }
+    void takeIn(const QString& file)
+    {
+        files.setNextFileName(file);
+        QTest::mouseClick(window->ButtonPreluareFisierExcel, Qt::LeftButton);
+    }
+    QString book()
+    {
+        const char* names[10] = {"dataDoc", "nrDoc", "OrderID", "sumaIncasata", "moneda", "partener", "Cont sintetic",
+                                 "Cont analitic", "debCred", "Nr.fact ZUV"};
+        const char* values[10] = {"01.02.2026", "CH-NOU", "CMD", "5", "RON", "Gama", "461", "461.01", "Debitor", "F1"};
+        std::string rows;
+        for (int r = 1; r <= 2; ++r) {
+            rows += "<row r=\"" + std::to_string(r) + "\">";
+            for (int c = 0; c < 10; ++c)
+                rows += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) + std::to_string(r) + "\" t=\"inlineStr\"><is><t>"
+                        + (r == 1 ? names[c] : values[c]) + "</t></is></c>";
+            rows += "</row>";
+        }
+        const QString path = dir.filePath(QStringLiteral("incasari.xlsx"));
+        XlsxBuilder::standard(rows).write(path.toStdString());
+        return path;
+    }
+    int logRows() { return scratch.scalar(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi")).toInt(); }
+    int documentCount() { return scratch.scalar(QStringLiteral("select count(*) from doc where tip_doc like 'Ch%'")).toInt(); }
+    db::PgQuery& log() { return window->dsLogIncasariDebCredDiversi; }
+    // The message a refused connection to the relay shows.
+    bool isRefusal(const QString& message) const
+    {
+        return message.contains(QStringLiteral("port %1 failed").arg(server.port())) && message.contains(QStringLiteral("refused"));
+    }
+
+    testing_support::RecordingMessageBoxes boxes;
+    testing_support::AnsweringFileDialogs files;
+    QTemporaryDir dir;
+    ScratchDatabase scratch;
+    testing_support::TcpProxy server{scratch.settings().host.toStdString(), scratch.settings().effectivePort()};
+    TdmCon dm{[] { return login::DeploymentConfig{}; }};
+    std::unique_ptr<TfTalvera> window;
+};
+
+TEST_F(ServerFault, StoppedBeforeCauta)
+{
+    server.stop();
+    cauta();
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(isRefusal(boxes.errors.front())) << boxes.errors.front().toStdString();
+    EXPECT_EQ(log().recordCount(), 0);
+
+    server.start();
+    cauta();
+    EXPECT_EQ(boxes.errors.size(), 1);
+    EXPECT_EQ(log().recordCount(), 10);
+}
+
+TEST_F(ServerFault, StoppedBetweenCautaAndTheIntake)
+{
+    cauta();
+    ASSERT_EQ(log().recordCount(), 10);
+    server.stop();
+    takeIn(book());
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(isRefusal(boxes.errors.front())) << boxes.errors.front().toStdString();
+    EXPECT_EQ(logRows(), 10) << "nothing recorded";
+    EXPECT_TRUE(boxes.informations.isEmpty());
+
+    server.start();
+    takeIn(book());
+    EXPECT_EQ(boxes.errors.size(), 1) << boxes.errors.back().toStdString();
+    EXPECT_EQ(logRows(), 11);
+    EXPECT_EQ(log().recordCount(), 11) << "listed again after the intake";
+}
+
+TEST_F(ServerFault, StoppedDuringTheAllRowsGeneration)
+{
+    cauta();
+    // The server goes away once two receipts have their documents, between two calls.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (documentCount() >= 2) {
+            server.stop();
+            stopper.stop();
+        }
+    });
+    stopper.start(0);
+    QTest::mouseClick(window->ButtonImportaToateIncasarile, Qt::LeftButton);
+    const int made = documentCount();
+    EXPECT_GE(made, 2);
+    EXPECT_LT(made, 10) << "the walk stopped at the fault";
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(isRefusal(boxes.errors.front())) << boxes.errors.front().toStdString();
+    // The documents made before the fault are whole: each pays its receipt's invoice.
+    EXPECT_EQ(scratch.scalar(QStringLiteral("select count(*) from doc r join doc f on f.id = r.doc_platit_id "
+                                            "where r.tip_doc like 'Ch%' and f.tip_doc = 'FactCI'")),
+              QString::number(made));
+
+    server.start();
+    cauta();
+    int without = -1;
+    for (int r = 0; r < log().recordCount() && without < 0; ++r) {
+        if (log().value(r, QStringLiteral("nr_ch")).isNull())
+            without = r;
+    }
+    ASSERT_GE(without, 0);
+    window->cxGrid1->setCurrentModelRow(without);
+    QTest::mouseClick(window->ButtonImportaIncasarea, Qt::LeftButton);
+    EXPECT_EQ(boxes.errors.size(), 1) << boxes.errors.back().toStdString();
+    EXPECT_EQ(documentCount(), made + 1);
+}
+
+} // namespace
