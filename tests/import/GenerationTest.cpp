@@ -1,3 +1,5 @@
+#include "TenReceipts.h"
+
 #include "db/PgQuery.h"
 #include "import/u_fTalvera.h"
 #include "login/u_dmCon.h"
@@ -19,20 +21,11 @@ using testing_support::ScratchDatabase;
 
 namespace {
 
-// Ten clean log rows R01..R10, each paying an invoice; amounts 10, 20, ... 100; three partners
-// named "Alfa".
 class Generation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        scratch.run(QStringLiteral(R"(
-            insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener)
-            select current_date - 100, 'FactCI', 'F' || n, 1000, 'RON', 'Client ' || n from generate_series(1, 10) n;
-            insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc, suma_incasata, moneda, partener_ch_inc, nr_fact_zuv)
-            select current_date - n, 'R' || lpad(n::text, 2, '0'), 10 * n, 'RON',
-                   case when n in (2, 5, 9) then 'Alfa ' || n else 'Beta ' || n end, 'F' || n
-            from generate_series(1, 10) n;
-        )"));
+        scratch.run(tenReceiptsSql());
         dm.conZuv.setSettings(scratch.settings());
         dm.glUser = QStringLiteral("ana");
         window = std::make_unique<TfTalvera>(dm);

@@ -1,6 +1,8 @@
 // The company server goes away at each stage of the window's work (a relay stands for it and is
 // stopped): each attempt shows the database layer's message, nothing is half-recorded, and the
 // next attempt works once the server is back.
+#include "TenReceipts.h"
+
 #include "db/PgQuery.h"
 #include "import/u_fTalvera.h"
 #include "login/u_dmCon.h"
@@ -29,14 +31,7 @@ class ServerFault : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Ten clean log rows R01..R10, each paying an invoice of its own.
-        scratch.run(QStringLiteral(R"(
-            insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener)
-            select current_date - 100, 'FactCI', 'F' || n, 1000, 'RON', 'Client ' || n from generate_series(1, 10) n;
-            insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc, suma_incasata, moneda, partener_ch_inc, nr_fact_zuv)
-            select current_date - n, 'R' || lpad(n::text, 2, '0'), 10 * n, 'RON', 'Beta ' || n, 'F' || n
-            from generate_series(1, 10) n;
-        )"));
+        scratch.run(tenReceiptsSql());
         db::ConnectionSettings relayed = scratch.settings();
         relayed.port = server.port();
         dm.conZuv.setSettings(relayed);
