@@ -190,6 +190,59 @@ TEST_F(IntakeWindow, AServerThatRejectsTheCallRecordsNothing)
     EXPECT_TRUE(boxes.informations.isEmpty());
 }
 
+// Text that would be code if a statement were ever built from it, or that a careless path would
+// bend: every cell of the table arrives in the log as it stood, and so does the file's name.
+TEST_F(IntakeWindow, HostileTextArrivesAsData)
+{
+    struct Case {
+        std::string cell;   // the shared string's text, _xHHHH_ escapes as a workbook writes them
+        std::string stored; // what the log must hold
+    };
+    const std::vector<Case> cases = {
+        {"O'Brien \"citat\" `x`", "O'Brien \"citat\" `x`"},
+        {"C:\\cale\\\\dublu\\", "C:\\cale\\\\dublu\\"},
+        {"'; drop table log_incasari_deb_cred_diversi; --", "'; drop table log_incasari_deb_cred_diversi; --"},
+        {"$1 :pEmitent :pDataIncep %s {0}", "$1 :pEmitent :pDataIncep %s {0}"},
+        {"a_x0001_b_x001B_[31m_x0009_c_x000A_d", "a\x01" "b\x1b[31m\tc\nd"},
+        {std::string(32767, 'w'), std::string(32767, 'w')},
+        {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x80\xAE" "abc",
+         "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x80\xAE" "abc"},
+        {"e\xCC\x81 s\xCC\xA6", "e\xCC\x81 s\xCC\xA6"},
+        {"_xD800_", "\xEF\xBF\xBD"}, // a lone surrogate is no character: the replacement stands
+    };
+    std::vector<std::string> strings;
+    std::string rows = headerRow();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string n = std::to_string(i + 2);
+        strings.push_back(cases[i].cell);
+        const std::string shared = std::to_string(strings.size() - 1);
+        const auto sharedCell = [&](const char* column) { return "<c r=\"" + std::string(column) + n + "\" t=\"s\"><v>" + shared + "</v></c>"; };
+        rows += "<row r=\"" + n + "\">" + inlineCell("A" + n, "01.02.2026") + inlineCell("B" + n, "H" + n) + sharedCell("C")
+                + "<c r=\"D" + n + "\"><v>1</v></c>" + inlineCell("E" + n, "RON") + sharedCell("F") + sharedCell("G")
+                + inlineCell("H" + n, "461.01") + sharedCell("I") + sharedCell("J") + "</row>";
+    }
+    // The header's texts are inline; the shared table holds only the cases.
+    const QString name = QStringLiteral("o'brien \"; drop table doc; -- $1.xlsx");
+    const QString path = dir.filePath(name);
+    XlsxBuilder::standard(rows, XlsxBuilder::sharedStrings(strings)).write(path.toStdString());
+    cauta();
+    takeIn(path);
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(logRows(), static_cast<int>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QString expected = QString::fromStdString(cases[i].stored);
+        for (const char* column : {"order_id", "partener_ch_inc", "cont_sintetic", "debitor_creditor", "nr_fact_zuv"}) {
+            EXPECT_EQ(scratch.scalar(QStringLiteral("select %1 from log_incasari_deb_cred_diversi where nr_ch_inc = 'H%2'")
+                                         .arg(QLatin1String(column))
+                                         .arg(i + 2)),
+                      expected)
+                << column << " of case " << i;
+        }
+    }
+    EXPECT_EQ(scratch.scalar(QStringLiteral("select string_agg(distinct nume_fisier, '|') from log_incasari_deb_cred_diversi")), name);
+    EXPECT_EQ(scratch.scalar(QStringLiteral("select count(*) from doc")), QStringLiteral("1")) << "the tables are all there";
+}
+
 // The company connection ends while the intake's call runs in the server (another session holds
 // the lock the call waits for, a third ends the waiting session): the database layer's message,
 // nothing recorded, and the same workbook taken in whole once the fault is gone.

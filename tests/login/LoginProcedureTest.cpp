@@ -117,6 +117,30 @@ INSTANTIATE_TEST_SUITE_P(
         // No port in the directory: the default port, where the sandbox does not listen.
         FailureCase{"nullport", "ana", "parola", "wtalvera", "db: connection to server at \"127.0.0.1\", port 5432 failed"}));
 
+// What would be code if a statement were built from it reaches the server as data, in each of the
+// three boxes: a company of that name does not exist, a user or password of that text is wrong,
+// and every table the checks read is still there to answer the next login.
+TEST_F(LoginProcedure, HostileTextIsOnlyData)
+{
+    const QString hostile[] = {
+        QStringLiteral("x'; drop table m_firma; --"),
+        QStringLiteral("' or '1'='1"),
+        QStringLiteral("$1"),
+        QStringLiteral(":pFirma :pUser"),
+        QStringLiteral("\\' \" \\\\"),
+        QStringLiteral("\u0001\u001b[31m\t\n"),
+        QString(32767, QLatin1Char('x')),
+        QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u202e e\u0301"),
+        QString(QChar(0xD800)), // a lone surrogate, which a text box lets in
+    };
+    for (const QString& text : hostile) {
+        EXPECT_EQ(attempt(text, QStringLiteral("ana"), QStringLiteral("parola")), QStringLiteral("Companie inexistenta"));
+        EXPECT_EQ(attempt(world->company("sha"), text, QStringLiteral("parola")), QStringLiteral("User, Password eronate"));
+        EXPECT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), text), QStringLiteral("User, Password eronate"));
+    }
+    EXPECT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), QStringLiteral("parola")), QString());
+}
+
 TEST_F(LoginProcedure, SucceedsAndFillsTheContext)
 {
     ASSERT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), QStringLiteral("parola")), QString());

@@ -93,6 +93,11 @@ std::string XlsxBuilder::worksheet(const std::string& sheetData, const std::stri
 
 std::string XlsxBuilder::sharedStrings(std::initializer_list<std::string> items)
 {
+    return sharedStrings(std::vector<std::string>(items));
+}
+
+std::string XlsxBuilder::sharedStrings(const std::vector<std::string>& items)
+{
     std::string xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
     for (const std::string& item : items)
         xml += "<si><t xml:space=\"preserve\">" + escape(item) + "</t></si>";

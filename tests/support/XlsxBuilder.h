@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -20,6 +21,7 @@ public:
     static std::string worksheet(const std::string& sheetData, const std::string& before = {});
     // A shared-string table of plain items.
     static std::string sharedStrings(std::initializer_list<std::string> items);
+    static std::string sharedStrings(const std::vector<std::string>& items);
     // A styles part whose cellXfs use these number format ids, with custom formats (id -> code).
     static std::string styles(std::initializer_list<int> xfNumFmtIds, const std::map<int, std::string>& custom = {});
 
