@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -114,6 +117,47 @@ TEST_F(IntakeWindow, AFileNoReaderKnowsShowsTheReadersMessage)
     EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Unsupported document format.")});
     EXPECT_FALSE(previewShown()) << "the panel's visibility does not change";
     EXPECT_TRUE(window->dxSpreadSheet1->isEmpty()) << "the view stays cleared";
+}
+
+// What the dialog named is not (or no longer) a workbook one can read: the reader's message, no
+// hang, nothing recorded, and the window takes the next file.
+TEST_F(IntakeWindow, AFileThatIsNoLongerThereOrNotAFileIsRefusedCleanly)
+{
+    cauta();
+    const std::string rows = headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1");
+    const QString good = book("buna.xlsx", rows);
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+
+    const QString gone = dir.filePath(QStringLiteral("stearsa.xlsx")); // removed after the dialog
+    const QString half = dir.filePath(QStringLiteral("pe-jumatate.xlsx")); // still being written
+    QFile partial(half);
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(bytes.left(bytes.size() / 2));
+    partial.close();
+    const QString folder = dir.filePath(QStringLiteral("dosar.xlsx"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.xlsx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {gone, QStringLiteral("The file %1 cannot be opened: No such file or directory.").arg(gone)},
+        {half, QStringLiteral("Unsupported document format.")},
+        {folder, QStringLiteral("The file %1 is not a regular file.").arg(folder)},
+        {fifo, QStringLiteral("The file %1 is not a regular file.").arg(fifo)},
+    };
+    for (const auto& c : cases) {
+        boxes.errors.clear();
+        takeIn(c.path);
+        EXPECT_EQ(boxes.errors, QStringList{c.message}) << c.path.toStdString();
+    }
+    EXPECT_EQ(logRows(), 0);
+    takeIn(good);
+    EXPECT_EQ(logRows(), 1);
 }
 
 TEST_F(IntakeWindow, AGoodWorkbookIsRecordedAndListedBesideItsInvoice)
