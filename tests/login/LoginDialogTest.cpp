@@ -2,6 +2,8 @@
 #include "login/u_frmLogin.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/Sandbox.h"
+#include "support/TcpProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,38 @@ TEST_F(LoginDialog, FormAsLaidOut)
     for (auto* edit : {dialog->Edit1, dialog->Edit2, dialog->Edit3})
         EXPECT_EQ(edit->font().pointSize(), 8);
     EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("Label1"))->font().pointSize(), 9);
+}
+
+// The directory's server is away when Login is pressed (a relay stands for it, stopped): the
+// database layer's message, the dialog and its texts stay, and the same press works once it is back.
+TEST_F(LoginDialog, ADirectoryServerThatIsAwayIsNamedAndTheNextPressWorks)
+{
+    const db::ConnectionSettings direct = testing_support::sandboxSettings(QStringLiteral("zuv_mob"));
+    testing_support::TcpProxy directory(direct.host.toStdString(), direct.effectivePort());
+    TdmCon relayed([&] {
+        login::DeploymentConfig config;
+        config.directoryHost = direct.host;
+        config.directoryPort = directory.port();
+        config.password = direct.password;
+        return config;
+    });
+    TfrmLogin relayedDialog(relayed);
+    relayedDialog.show();
+    relayedDialog.Edit1->setText(world->company("sha"));
+    relayedDialog.Edit2->setText(QStringLiteral("ana"));
+    relayedDialog.Edit3->setText(QStringLiteral("parola"));
+    directory.stop();
+    QTest::mouseClick(relayedDialog.Button1, Qt::LeftButton);
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("port %1 failed").arg(directory.port())))
+        << boxes.errors.front().toStdString();
+    EXPECT_TRUE(relayedDialog.isVisible());
+    EXPECT_EQ(relayedDialog.Edit3->text(), QStringLiteral("parola"));
+
+    directory.start();
+    QTest::mouseClick(relayedDialog.Button1, Qt::LeftButton);
+    EXPECT_EQ(boxes.errors.size(), 1) << boxes.errors.back().toStdString();
+    EXPECT_EQ(relayedDialog.result(), QDialog::Accepted);
 }
 
 TEST_F(LoginDialog, FocusStartsInThePasswordBox)
