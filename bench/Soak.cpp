@@ -1,7 +1,9 @@
 // soak N: N workbook intakes and all-rows generations of small workbooks through the real import
 // window (offscreen), from one running process, against the sandbox database named by
 // WTALVERA_PG_* and WTALVERA_SOAK_DB. Reports the resident size, open file handles and the
-// company database's sessions after 100 rounds and at the end; fails when a round shows an error.
+// company database's sessions after 100 and 500 rounds and at the end; fails when a round shows an
+// error. Each round's receipts carry a day of their own and the listing starts at that day, so
+// the window always shows three rows: memory that grows is the program's, not the listing's.
 #include "SandboxSettings.h"
 #include "WorkbookWriter.h"
 
@@ -60,7 +62,7 @@ db::ConnectionSettings settings()
     return s;
 }
 
-void report(int round, const CountingBoxes& boxes)
+void report(int round, const CountingBoxes& boxes, int listed)
 {
     db::ConnectionSettings s = settings();
     s.applicationName = QStringLiteral("soak-probe");
@@ -69,10 +71,10 @@ void report(int round, const CountingBoxes& boxes)
         QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and application_name = 'wtalvera'"), {});
     const db::ResultSet rows = probe.exec(QStringLiteral("select count(*), count(*) filter (where err_ins_zuv is null) from log_incasari_deb_cred_diversi"), {});
     const db::ResultSet docs = probe.exec(QStringLiteral("select count(*) from doc where tip_doc like 'Ch%'"), {});
-    std::printf("round %d: rss %s (peak %s), open files %lld, sessions of the program %s, log rows %s (clean %s), receipt documents %s, errors %d\n",
+    std::printf("round %d: rss %s (peak %s), open files %lld, sessions of the program %s, log rows %s (clean %s), listed %d, receipt documents %s, errors %d\n",
                 round, qPrintable(statusField("VmRSS:")), qPrintable(statusField("VmHWM:")),
                 static_cast<long long>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()),
-                qPrintable(*sessions.rows[0][0]), qPrintable(*rows.rows[0][0]), qPrintable(*rows.rows[0][1]),
+                qPrintable(*sessions.rows[0][0]), qPrintable(*rows.rows[0][0]), qPrintable(*rows.rows[0][1]), listed,
                 qPrintable(*docs.rows[0][0]), boxes.errors);
     std::fflush(stdout);
 }
@@ -98,11 +100,15 @@ int main(int argc, char* argv[])
     dm.glUser = QStringLiteral("soak");
     TfTalvera window(dm);
     window.show();
-    window.cxDateEditDataIncep->setDateValue(QDate::currentDate().addDays(-1));
+    const QDate firstDay(2001, 1, 1);
+    window.cxDateEditDataIncep->setDateValue(firstDay);
     window.ButtonCauta->click();
 
-    const std::string date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toStdString();
     for (int round = 1; round <= rounds; ++round) {
+        const QDate day = firstDay.addDays(round);
+        const std::string date = day.toString(QStringLiteral("dd.MM.yyyy")).toStdString();
+        window.cxDateEditDataIncep->setDateValue(day);
+        window.ButtonCauta->click(); // the listing keeps the start date of the last "Cauta"
         std::vector<std::vector<std::string>> rows;
         for (int k = 1; k <= 3; ++k) {
             const std::string nr = "S" + std::to_string(round) + "-" + std::to_string(k);
@@ -113,8 +119,8 @@ int main(int argc, char* argv[])
         writeReceiptsWorkbook(file.file.toStdString(), rows);
         window.ButtonPreluareFisierExcel->click();
         window.ButtonImportaToateIncasarile->click();
-        if (round == 100 || round == rounds)
-            report(round, boxes);
+        if (round == 100 || round == 500 || round == rounds)
+            report(round, boxes, window.dsLogIncasariDebCredDiversi.recordCount());
     }
     return boxes.errors == 0 ? 0 : 1;
 }
