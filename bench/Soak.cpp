@@ -1,9 +1,11 @@
 // soak N: N workbook intakes and all-rows generations of small workbooks through the real import
 // window (offscreen), from one running process, against the sandbox database named by
 // WTALVERA_PG_* and WTALVERA_SOAK_DB. Reports the resident size, open file handles and the
-// company database's sessions after 100 and 500 rounds and at the end; fails when a round shows an
-// error. Each round's receipts carry a day of their own and the listing starts at that day, so
-// the window always shows three rows: memory that grows is the program's, not the listing's.
+// company database's sessions every 100 rounds; fails when a round shows an error. Each round's
+// receipts carry a day of their own and the listing starts at that day, so the window always
+// shows three rows: memory that grows is not the listing's. WTALVERA_SOAK_NO_PIXMAP_CACHE=1 turns
+// off Qt's pixmap cache, which the style fills as it paints (up to its limit), to tell its growth
+// from the program's.
 #include "SandboxSettings.h"
 #include "WorkbookWriter.h"
 
@@ -18,6 +20,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -88,6 +91,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wtalvera"));
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 1000;
+    if (qEnvironmentVariableIsSet("WTALVERA_SOAK_NO_PIXMAP_CACHE"))
+        QPixmapCache::setCacheLimit(1);
 
     CountingBoxes boxes;
     ui::MessageBoxes::install(&boxes);
@@ -119,7 +124,7 @@ int main(int argc, char* argv[])
         writeReceiptsWorkbook(file.file.toStdString(), rows);
         window.ButtonPreluareFisierExcel->click();
         window.ButtonImportaToateIncasarile->click();
-        if (round == 100 || round == 500 || round == rounds)
+        if (round % 100 == 0 || round == rounds)
             report(round, boxes, window.dsLogIncasariDebCredDiversi.recordCount());
     }
     return boxes.errors == 0 ? 0 : 1;
