@@ -542,7 +542,8 @@ void XmlScanner::declaration(std::string_view body, std::size_t at)
     const auto versionChar = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == ':' || c == '-';
     };
-    if (items.empty() || items.front().first != "version" || items.front().second.empty()
+    // As in expat, any run of version-number characters, even none, is taken for a version.
+    if (items.empty() || items.front().first != "version"
         || !std::all_of(items.front().second.begin(), items.front().second.end(), versionChar))
         fail("its XML declaration is malformed", at);
     for (const auto& [name, value] : items) {
