@@ -539,13 +539,17 @@ void XmlScanner::declaration(std::string_view body, std::size_t at)
             fail("its XML declaration is malformed", at);
         ++next;
     }
-    const auto versionChar = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == ':' || c == '-';
+    // Every value is a run of letters, digits and "._-", as expat reads them (no colon, though
+    // an older edition of XML allowed one in a version); any such run, even none, is a version.
+    const auto valueChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
     };
-    // As in expat, any run of version-number characters, even none, is taken for a version.
-    if (items.empty() || items.front().first != "version"
-        || !std::all_of(items.front().second.begin(), items.front().second.end(), versionChar))
+    if (items.empty() || items.front().first != "version")
         fail("its XML declaration is malformed", at);
+    for (const auto& [name, value] : items) {
+        if (!std::all_of(value.begin(), value.end(), valueChar))
+            fail("its XML declaration is malformed", at);
+    }
     for (const auto& [name, value] : items) {
         if (name == "encoding") {
             std::string upper(value);

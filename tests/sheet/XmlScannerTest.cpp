@@ -90,6 +90,8 @@ const char* const malformed[] = {
     "<a><?XML x?></a>",
     "<?xml encoding=\"UTF-8\"?><a/>",
     "<?xml version=\"1.0\" standalone=\"maybe\"?><a/>",
+    "<?xml version=\"x:1.0\"?><a/>",
+    "<?xml version=\"1.0\" encoding=\"UTF 8\"?><a/>",
     "<a>< b/></a>",
     "<1a/>",
     "<a></a >x",
