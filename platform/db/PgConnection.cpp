@@ -24,6 +24,26 @@ QString libpqMessage(const PGconn* conn)
 
 void ignoreNotice(void*, const char*) {}
 
+// A parameter's text as UTF-8. Qt would write a lone surrogate (half of a pair, which no
+// character is) as "?"; the server gets the replacement character instead, as the workbook
+// reader gives it, so that no character silently becomes another one.
+QByteArray parameterText(const QString& text)
+{
+    QString repaired;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isSurrogate())
+            continue;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (repaired.isNull())
+            repaired = text;
+        repaired[i] = QChar::ReplacementCharacter;
+    }
+    return (repaired.isNull() ? text : repaired).toUtf8();
+}
+
 } // namespace
 
 struct PgConnection::Session {
@@ -124,7 +144,7 @@ ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<Par
     for (std::size_t i = 0; i < values.size(); ++i) {
         types[i] = fieldKindTypeOid(values[i].kind());
         if (const auto text = values[i].toPgText()) {
-            texts[i] = text->toUtf8();
+            texts[i] = parameterText(*text);
             pointers[i] = texts[i].constData();
         }
     }

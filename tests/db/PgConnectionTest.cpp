@@ -56,6 +56,22 @@ TEST(PgConnection, HostileTextArrivesAsData)
                   value);
     }
     EXPECT_EQ(firstValue(connection, QStringLiteral("select count(*) from emitent")), QStringLiteral("0"));
+
+    // Half of a surrogate pair is no character: it arrives as the replacement character, never
+    // as another character; a whole pair arrives as its character.
+    const QChar high(0xD83D), low(0xDE00);
+    const QString replacement(QChar::ReplacementCharacter);
+    const std::vector<std::pair<QString, QString>> surrogates = {
+        {QString(high), replacement},
+        {QStringLiteral("a") + low + QStringLiteral("b"), QStringLiteral("a") + replacement + QStringLiteral("b")},
+        {QString(low) + high, replacement + replacement},
+        {QString(high) + low + high, QString(high) + low + replacement},
+        {QString(high) + low, QStringLiteral("\U0001F600")},
+    };
+    for (const auto& [sent, arrived] : surrogates) {
+        EXPECT_EQ(firstValue(connection, QStringLiteral("select :p::text"), {{QStringLiteral("p"), db::ParamValue::text(sent)}}),
+                  arrived);
+    }
 }
 
 TEST(PgConnection, NullAndTypedParameters)

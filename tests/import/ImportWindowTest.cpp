@@ -221,6 +221,77 @@ TEST_F(ImportWindow, InsertAndPostAddsALogRow)
     EXPECT_EQ(log().recordCount(), 4);
 }
 
+// Text that would be code if a statement were ever built from it: typed into every editable text
+// column it is written as it stands; typed into a number or date column it is refused with a
+// message and nothing is written; in the filter row it is only a condition; the date box takes
+// none of it.
+TEST_F(ImportWindow, HostileTextInTheGridAndTheDateBoxIsOnlyData)
+{
+    const QString loneSurrogate(QChar(0xD800));
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("O'Brien \"citat\" `x`"), QStringLiteral("O'Brien \"citat\" `x`")},
+        {QStringLiteral("C:\\cale\\\\dublu\\"), QStringLiteral("C:\\cale\\\\dublu\\")},
+        {QStringLiteral("'; drop table log_incasari_deb_cred_diversi; --"), QStringLiteral("'; drop table log_incasari_deb_cred_diversi; --")},
+        {QStringLiteral("$1 :pEmitent :pDataIncep ? %s"), QStringLiteral("$1 :pEmitent :pDataIncep ? %s")},
+        {QStringLiteral("a\x01" "b\x1b[31m\tc\nd\x7f"), QStringLiteral("a\x01" "b\x1b[31m\tc\nd\x7f")},
+        {QString(32767, QLatin1Char('w')), QString(32767, QLatin1Char('w'))},
+        {QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u202Eabc e\u0301 s\u0326"), QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u202Eabc e\u0301 s\u0326")},
+        {QStringLiteral("x") + loneSurrogate + QStringLiteral("y"), QStringLiteral("x\uFFFDy")}, // no character: the replacement stands
+    };
+    const char* const textColumns[] = {"order_id", "moneda", "partener_ch_inc", "cont_sintetic", "cont_analitic",
+                                       "debitor_creditor", "nr_fact_zuv", "nume_fisier", "err_ins_zuv"};
+    cauta();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (const char* column : textColumns) {
+            model().setData(cell(QStringLiteral("R1"), column), cases[i].first);
+            ASSERT_TRUE(boxes.errors.isEmpty()) << column << " of case " << i << ": " << boxes.errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(server(QStringLiteral("select %1 from log_incasari_deb_cred_diversi where nr_ch_inc = 'R1'").arg(QLatin1String(column))),
+                      cases[i].second)
+                << column << " of case " << i;
+        }
+        // The receipt number is a key: the row is found by its old value and takes the new one.
+        const QString key = QStringLiteral("K%1 ").arg(i) + cases[i].first;
+        window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("R2")));
+        model().setData(cell(QStringLiteral("R2"), "nr_ch_inc"), key);
+        ASSERT_TRUE(boxes.errors.isEmpty()) << "key of case " << i << ": " << boxes.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where data_ch_inc = current_date - 2")),
+                  QStringLiteral("1"));
+        EXPECT_EQ(server(QStringLiteral("select nr_ch_inc from log_incasari_deb_cred_diversi where data_ch_inc = current_date - 2")),
+                  QStringLiteral("K%1 ").arg(i) + cases[i].second);
+        model().setData(cell(key, "nr_ch_inc"), QStringLiteral("R2"));
+        ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+
+        // In the filter row the text is a condition: no row holds it in the partner column but R1.
+        const int partner = model().columnOf(QStringLiteral("partener_ch_inc"));
+        window->cxGrid1->setFilterCondition(partner, cases[i].second.left(40));
+        EXPECT_EQ(window->cxGrid1->shownModelRows(), std::vector<int>{rowOf(QStringLiteral("R1"))}) << "case " << i;
+        window->cxGrid1->setFilterCondition(partner, QString());
+    }
+
+    // A number or a date column refuses text with the write-back's message and writes nothing.
+    for (const char* column : {"suma_incasata", "data_ch_inc"}) {
+        model().setData(cell(QStringLiteral("R3"), column), QStringLiteral("'; drop table doc; --"));
+        ASSERT_EQ(boxes.errors.size(), 1) << column;
+        EXPECT_TRUE(boxes.errors.front().contains(QLatin1String(column))) << boxes.errors.front().toStdString();
+        boxes.errors.clear();
+        window->cxGrid1->findChild<QToolButton*>(QStringLiteral("navCancel"))->click();
+    }
+    EXPECT_EQ(server(QStringLiteral("select suma_incasata::text || ' ' || (data_ch_inc = current_date - 1)::text from log_incasari_deb_cred_diversi where nr_ch_inc = 'R3'")),
+              QStringLiteral("30 true"));
+
+    // The date box takes digits and separators only: typed text leaves a date, or no date at all.
+    ui::DateBox* box = window->cxDateEditDataIncep;
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("'; drop table doc; -- $1 :pDataIncep"));
+    EXPECT_TRUE(box->isEmpty() || box->dateValue().isValid()) << box->text().toStdString();
+    cauta();
+    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log().isOpen());
+    EXPECT_EQ(server(QStringLiteral("select count(*) from doc")), QStringLiteral("0")) << "the tables are all there";
+    EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi")), QStringLiteral("4"));
+}
+
 TEST_F(ImportWindow, AFailedListingShowsTheDatabaseLayersMessage)
 {
     scratch.run(QStringLiteral("alter table log_incasari_deb_cred_diversi rename column order_id to order_nr"));
