@@ -117,6 +117,8 @@ void RememberedLogin::load(const QString& path)
         fail(path, file.errorString());
     // Read no more than the cap, whatever the file grew to since it was looked at.
     const QByteArray content = file.read(maximumFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        fail(path, file.errorString());
     if (content.size() > maximumFileSize)
         fail(path, QStringLiteral("este prea mare pentru un login memorat"));
     QJsonParseError error{};

@@ -134,7 +134,9 @@ TEST_F(RememberedLoginTest, TwoUsersKeepTheirOwnFile)
 struct DamageCase {
     const char* what;
     // Written as the file; or "<dir>" for a folder of that name, "<fifo>" for a FIFO, "<link>"
-    // for a link to a FIFO (as a link to a device would be), "<100 MB>" for a sparse 100 MB file.
+    // for a link to a FIFO, "<device>" for a link to an endless device, "<unreadable>" for a
+    // link to a file whose every read fails (the process's own memory at address 0: no
+    // permission bits, which root would ignore), "<100 MB>" for a sparse 100 MB file.
     QByteArray content;
 };
 
@@ -151,6 +153,10 @@ TEST_P(DamagedFile, IsShownAsTheDialogOpensAndFillsNoBox)
     } else if (content == "<link>") {
         ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
         ASSERT_TRUE(QFile::link(QFile::decodeName(fifo), filePath()));
+    } else if (content == "<device>") {
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), filePath()));
+    } else if (content == "<unreadable>") {
+        ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), filePath()));
     } else if (content == "<100 MB>") {
         QFile file(filePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(100 << 20));
@@ -163,6 +169,9 @@ TEST_P(DamagedFile, IsShownAsTheDialogOpensAndFillsNoBox)
     EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath())
                                                 + QStringLiteral(" nu poate fi citit: ")))
         << boxes.errors.front().toStdString();
+    if (content == "<unreadable>") {
+        EXPECT_FALSE(boxes.errors.front().contains(QStringLiteral("la octetul"))) << "the read's failure, not a parse of nothing";
+    }
     EXPECT_TRUE(dialog->isVisible()) << "the dialog opens all the same";
     EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("inainte")) << "not filled from the file";
     EXPECT_FALSE(dialog->dsLogin.isOpen());
@@ -171,11 +180,19 @@ TEST_P(DamagedFile, IsShownAsTheDialogOpensAndFillsNoBox)
     // regular file is not written over, and says so (and a FIFO does not block the press).
     type(QStringLiteral("Firma Noua"), QStringLiteral("ana"), QStringLiteral("x"));
     pressLogin();
-    if (content == "<dir>" || content == "<fifo>" || content == "<link>") {
+    if (content == "<dir>" || content == "<fifo>" || content == "<link>" || content == "<device>") {
         ASSERT_EQ(boxes.errors.size(), 2);
         EXPECT_EQ(boxes.errors.back(), QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath())
                                            + QStringLiteral(" nu poate fi scris: nu este un fisier."));
         EXPECT_FALSE(QFileInfo(filePath()).isFile());
+        return;
+    }
+    if (content == "<unreadable>") {
+        ASSERT_EQ(boxes.errors.size(), 2);
+        EXPECT_TRUE(boxes.errors.back().startsWith(QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath())
+                                                   + QStringLiteral(" nu poate fi scris: ")))
+            << boxes.errors.back().toStdString();
+        EXPECT_TRUE(dm->glNumeFirma.isEmpty()) << "the verification did not start";
         return;
     }
     const QJsonObject root = QJsonDocument::fromJson(fileContent()).object();
@@ -198,7 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"100 MB", "<100 MB>"},
         DamageCase{"a folder", "<dir>"},
         DamageCase{"a FIFO", "<fifo>"},
-        DamageCase{"a link to a FIFO", "<link>"}));
+        DamageCase{"a link to a FIFO", "<link>"},
+        DamageCase{"a link to a device", "<device>"},
+        DamageCase{"unreadable", "<unreadable>"}));
 
 TEST_F(RememberedLoginTest, AnUnwritableFolderStopsTheAttemptBeforeAnyQuery)
 {
