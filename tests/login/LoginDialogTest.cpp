@@ -91,6 +91,36 @@ TEST_F(LoginDialog, ADirectoryServerThatIsAwayIsNamedAndTheNextPressWorks)
     EXPECT_EQ(relayedDialog.result(), QDialog::Accepted);
 }
 
+// Likewise the company's server, once the directory has pointed at it: the context is not
+// filled, and the same press works once the server is back.
+TEST_F(LoginDialog, ACompanyServerThatIsAwayIsNamedAndTheNextPressWorks)
+{
+    const db::ConnectionSettings direct = world->a().settings();
+    testing_support::TcpProxy company(direct.host.toStdString(), direct.effectivePort());
+    const QString name = world->company("sha") + QStringLiteral(" relay");
+    testing_support::runSql(testing_support::sandboxSettings(QStringLiteral("zuv_mob")),
+                            QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, pw_hash_type) "
+                                           "values ('%1', '%2', %3, '%4', 'HashSHA2')")
+                                .arg(name, direct.host)
+                                .arg(company.port())
+                                .arg(world->a().name()));
+    dialog->show();
+    type(name, QStringLiteral("ana"), QStringLiteral("parola"));
+    company.stop();
+    QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("port %1 failed").arg(company.port())))
+        << boxes.errors.front().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dm->glUser.isEmpty()) << "the context is filled only after every check";
+
+    company.start();
+    QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    EXPECT_EQ(boxes.errors.size(), 1) << boxes.errors.back().toStdString();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dm->glUser, QStringLiteral("ana"));
+}
+
 TEST_F(LoginDialog, FocusStartsInThePasswordBox)
 {
     dialog->show();
