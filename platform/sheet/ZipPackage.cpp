@@ -1,5 +1,6 @@
 #include "sheet/ZipPackage.h"
 
+#include "sheet/ChunkQueue.h"
 #include "sheet/HugePages.h"
 #include "sheet/SheetError.h"
 
@@ -11,7 +12,9 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <thread>
 
 namespace sheet {
 
@@ -68,6 +71,9 @@ struct ZipPackage::Archive {
     zip_t* zip = nullptr;
     std::set<std::string> names;
     std::uint64_t bytes = 0; // of the package itself
+    // Where it came from, to open it again.
+    std::string path;
+    std::optional<std::string_view> inMemory;
     ~Archive()
     {
         if (zip)
@@ -78,6 +84,7 @@ struct ZipPackage::Archive {
 ZipPackage::ZipPackage(const std::string& path)
     : m_archive(std::make_unique<Archive>())
 {
+    m_archive->path = path;
     m_archive->bytes = checkSignature(path);
     int error = 0;
     m_archive->zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
@@ -101,6 +108,7 @@ ZipPackage::ZipPackage(InMemory, std::string_view bytes)
     zip_error_t error;
     zip_error_init(&error);
     m_archive->bytes = bytes.size();
+    m_archive->inMemory = bytes;
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (source)
         m_archive->zip = zip_open_from_source(source, ZIP_RDONLY, &error);
@@ -153,6 +161,44 @@ void ZipPackage::read(const std::string& name, std::uint64_t maxBytes,
                              + std::to_string(maxBytes) + " bytes; the file is not a workbook this program reads");
         sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
+}
+
+void ZipPackage::readAhead(const std::string& name, std::uint64_t maxBytes,
+                           const std::function<void(std::string_view)>& sink) const
+{
+    // Enough chunks in hand that neither side waits for the other's hiccups; a few megabytes.
+    constexpr std::size_t slots = 32;
+    const std::unique_ptr<ZipPackage> own = reopen();
+    struct Abandoned {};
+    ChunkQueue queue(slots);
+    std::thread inflater([&] {
+        try {
+            own->read(name, maxBytes, [&](std::string_view chunk) {
+                if (!queue.push(chunk))
+                    throw Abandoned{};
+            });
+            queue.finish();
+        } catch (const Abandoned&) {
+        } catch (...) {
+            queue.finish(std::current_exception());
+        }
+    });
+    try {
+        while (const auto chunk = queue.pop())
+            sink(*chunk);
+    } catch (...) {
+        queue.abandon();
+        inflater.join();
+        throw;
+    }
+    inflater.join();
+}
+
+std::unique_ptr<ZipPackage> ZipPackage::reopen() const
+{
+    if (m_archive->inMemory)
+        return std::make_unique<ZipPackage>(InMemory{}, *m_archive->inMemory);
+    return std::make_unique<ZipPackage>(m_archive->path);
 }
 
 std::string ZipPackage::readAll(const std::string& name, std::uint64_t maxBytes) const

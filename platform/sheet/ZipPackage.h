@@ -27,8 +27,16 @@ public:
     // arrive whatever the entry's header says, or when the data is damaged.
     void read(const std::string& name, std::uint64_t maxBytes,
               const std::function<void(std::string_view)>& sink) const;
+    // The same as read(), with the inflating done on another thread, so that it overlaps the
+    // sink's work; the sink runs on the calling thread, and an error of either ends both.
+    void readAhead(const std::string& name, std::uint64_t maxBytes,
+                   const std::function<void(std::string_view)>& sink) const;
     // The whole entry, for the small parts.
     std::string readAll(const std::string& name, std::uint64_t maxBytes) const;
+
+    // The same package opened once more, for reading on another thread (a package is read by
+    // one thread at a time).
+    std::unique_ptr<ZipPackage> reopen() const;
 
 private:
     void indexEntries();

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sheet {
+
+// Hands chunks of bytes from one producing thread to one consuming thread. It holds at most
+// `slots` chunks, so the producer runs that far ahead of the consumer and no further, and it
+// reuses their buffers. Either side can end the exchange: the producer with finish() (with its
+// error, which the consumer then receives), the consumer with abandon().
+class ChunkQueue {
+public:
+    explicit ChunkQueue(std::size_t slots);
+
+    // Producer: copies the chunk in, waiting while every slot is taken. False once the consumer
+    // has abandoned the exchange: the producer should stop.
+    bool push(std::string_view chunk);
+    // Producer: no more chunks; with an error, the consumer's next pop() throws it.
+    void finish(std::exception_ptr error = nullptr);
+
+    // Consumer: the next chunk, valid until the next call; nothing once the producer has finished.
+    // Throws the producer's error in its place among the chunks.
+    std::optional<std::string_view> pop();
+    // Consumer: no more chunks are wanted; a waiting producer is released.
+    void abandon();
+
+private:
+    const std::size_t m_slots;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::string> m_full;
+    std::vector<std::string> m_spare;
+    std::string m_current; // the consumer's chunk
+    bool m_finished = false;
+    bool m_abandoned = false;
+    std::exception_ptr m_error;
+};
+
+} // namespace sheet
