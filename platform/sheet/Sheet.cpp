@@ -2,6 +2,8 @@
 
 #include "sheet/HugePages.h"
 #include "sheet/Limits.h"
+#include "sheet/SheetError.h"
+#include "sheet/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,9 +40,28 @@ const Row* Sheet::findRow(std::uint32_t number) const
     return it != m_rows.end() && it->number == number ? &*it : nullptr;
 }
 
-void Sheet::setSharedStrings(StringTable strings)
+void Sheet::resolveSharedStrings(StringTable strings, const std::string& part)
 {
     m_shared = std::move(strings);
+    for (const Row& row : m_rows) {
+        for (const Cell& c : row.cells) {
+            if (!c.isSharedPending())
+                continue;
+            // The cells are the sheet's own, handed out as const only once it is built.
+            Cell& cell = const_cast<Cell&>(c);
+            const auto index = reinterpret_cast<std::uintptr_t>(cell.m_text);
+            if (index >= m_shared.size())
+                throw SheetError("The cell " + cellName(cell.column, row.number) + " of " + part + " refers to shared string "
+                                 + std::to_string(index) + ", but the table holds " + std::to_string(m_shared.size()));
+            const std::string_view text = m_shared[index];
+            // Bytes bound characters from above: only a long string needs counting.
+            if (text.size() > Limits::maxCellChars && utf8Length(text) > Limits::maxCellChars)
+                throw SheetError("The cell " + cellName(cell.column, row.number) + " of " + part + " holds more than "
+                                 + std::to_string(Limits::maxCellChars) + " characters");
+            cell.m_text = text.data();
+            cell.m_length = static_cast<std::uint32_t>(text.size());
+        }
+    }
 }
 
 void Sheet::addRow(std::uint32_t number)
@@ -94,7 +115,10 @@ void Sheet::addCell(std::uint32_t column, std::string_view text)
 
 void Sheet::addSharedCell(std::uint32_t column, std::size_t index)
 {
-    placeCell(column, m_shared[index]);
+    placeCell(column, {});
+    Cell& cell = m_cellBlock[m_cellsUsed - 1];
+    cell.m_length = Cell::sharedPending;
+    cell.m_text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(index));
 }
 
 std::string columnLetters(std::uint32_t column)

@@ -29,6 +29,11 @@ public:
     std::string_view text() const { return {m_text, m_length}; }
 
 private:
+    friend class Sheet;
+    // A cell that shows a shared string before the table is there: m_text holds the index.
+    static constexpr std::uint32_t sharedPending = UINT32_MAX;
+    bool isSharedPending() const { return m_length == sharedPending; }
+
     std::uint32_t m_length = 0; // a cell holds at most 32,767 characters
     const char* m_text = nullptr;
 };
@@ -58,13 +63,16 @@ public:
     const Row* findRow(std::uint32_t number) const;
     std::uint32_t lastRowNumber() const { return m_rows.empty() ? 0 : m_rows.back().number; }
 
-    // Building: the shared strings first, then in ascending order a row and its cells in column
-    // order.
-    void setSharedStrings(StringTable strings);
-    const StringTable& sharedStrings() const { return m_shared; }
+    // Building: in ascending order a row and its cells in column order; a cell that shows a
+    // shared string by its index, which the table, read meanwhile, answers at the end.
     void addRow(std::uint32_t number);
     void addCell(std::uint32_t column, std::string_view text);
     void addSharedCell(std::uint32_t column, std::size_t index);
+    // Gives every cell added by its shared-string index that string, which the sheet then keeps.
+    // Throws SheetError, naming the first such cell in row and column order and `part`, for an
+    // index beyond the table or a string too long for a cell; the sheet is then of no further use.
+    void resolveSharedStrings(StringTable strings, const std::string& part);
+    const StringTable& sharedStrings() const { return m_shared; }
 
 private:
     void placeCell(std::uint32_t column, std::string_view text);

@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <future>
 
 namespace sheet {
 
@@ -47,11 +48,6 @@ public:
         , m_format(format)
         , m_sheet(sheet)
     {
-        // A shared string too long for a cell fails the cells that show it, as any other text.
-        const StringTable& shared = sheet.sharedStrings();
-        m_sharedTooLong.reserve(shared.size());
-        for (std::size_t i = 0; i < shared.size(); ++i)
-            m_sharedTooLong.push_back(utf8Length(shared[i]) > Limits::maxCellChars);
     }
 
     void start(std::string_view name, const XmlAttributes& a) override
@@ -179,6 +175,7 @@ private:
         m_sheet.addCell(m_column, text);
     }
 
+    // Checked against the table once it is there (Sheet::resolveSharedStrings).
     std::size_t sharedIndex() const
     {
         std::size_t index = 0;
@@ -186,13 +183,6 @@ private:
         if (ec != std::errc() || end != m_value.data() + m_value.size())
             throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part
                              + " refers to the shared string \"" + m_value + "\", which is no index");
-        const std::size_t size = m_sheet.sharedStrings().size();
-        if (index >= size)
-            throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part + " refers to shared string "
-                             + std::to_string(index) + ", but the table holds " + std::to_string(size));
-        if (m_sharedTooLong[index])
-            throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part
-                             + " holds more than " + std::to_string(Limits::maxCellChars) + " characters");
         return index;
     }
 
@@ -225,7 +215,6 @@ private:
     bool m_date1904;
     const RegionalFormat& m_format;
     Sheet& m_sheet;
-    std::vector<bool> m_sharedTooLong;
 
     bool m_showFormulas = false;
     bool m_sawRow = false;
@@ -271,20 +260,34 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
     const WorkbookInfo workbook = parseWorkbook(workbookPart, package.readAll(workbookPart, Limits::maxSmallPartBytes));
     const auto parts = relationshipsOf(package, workbookPart);
 
+    // The shared strings are read on a second core while this one reads the sheet, whose part
+    // is inflated on yet another thread; the sheet's cells take their strings at the end. An
+    // error of the shared strings is told before any that follows, as if read one after another.
+    std::future<StringTable> shared;
+    if (const Relationship* r = findByKind(parts, "sharedStrings"); r && !r->external && package.contains(r->target)) {
+        shared = std::async(std::launch::async, [own = package.reopen(), part = r->target] {
+            return parseSharedStrings(part, own->readAll(part, Limits::maxPartBytes));
+        });
+    }
     Sheet sheet;
-    if (const Relationship* r = findByKind(parts, "sharedStrings"); r && !r->external && package.contains(r->target))
-        sheet.setSharedStrings(parseSharedStrings(r->target, package.readAll(r->target, Limits::maxPartBytes)));
-    std::vector<NumberKind> kinds;
-    if (const Relationship* r = findByKind(parts, "styles"); r && !r->external && package.contains(r->target))
-        kinds = parseCellFormats(r->target, package.readAll(r->target, Limits::maxSmallPartBytes));
-
-    const SheetEntry& active = workbook.sheets[workbook.activeTab];
-    const std::string sheetPart = requirePart(package, findById(parts, active.relationshipId), "sheet \"" + active.name + "\"");
-    sheet.name = active.name;
-    SheetHandler handler(sheetPart, kinds, workbook.date1904, format, sheet);
-    XmlScanner reader(sheetPart, handler);
-    package.read(sheetPart, Limits::maxPartBytes, [&](std::string_view chunk) { reader.feed(chunk); });
-    reader.finish();
+    std::string sheetPart;
+    try {
+        std::vector<NumberKind> kinds;
+        if (const Relationship* r = findByKind(parts, "styles"); r && !r->external && package.contains(r->target))
+            kinds = parseCellFormats(r->target, package.readAll(r->target, Limits::maxSmallPartBytes));
+        const SheetEntry& active = workbook.sheets[workbook.activeTab];
+        sheetPart = requirePart(package, findById(parts, active.relationshipId), "sheet \"" + active.name + "\"");
+        sheet.name = active.name;
+        SheetHandler handler(sheetPart, kinds, workbook.date1904, format, sheet);
+        XmlScanner reader(sheetPart, handler);
+        package.readAhead(sheetPart, Limits::maxPartBytes, [&](std::string_view chunk) { reader.feed(chunk); });
+        reader.finish();
+    } catch (...) {
+        if (shared.valid())
+            shared.get(); // its error first, if it has one
+        throw;
+    }
+    sheet.resolveSharedStrings(shared.valid() ? shared.get() : StringTable(), sheetPart);
     return sheet;
 }
 
@@ -304,9 +307,9 @@ Sheet readSheetPart(const std::string& part, std::string_view xml, StringTable s
                     const std::vector<NumberKind>& cellFormats, bool date1904, const RegionalFormat& format)
 {
     Sheet sheet;
-    sheet.setSharedStrings(std::move(sharedStrings));
     SheetHandler handler(part, cellFormats, date1904, format, sheet);
     XmlScanner::parse(part, xml, handler);
+    sheet.resolveSharedStrings(std::move(sharedStrings), part);
     return sheet;
 }
 

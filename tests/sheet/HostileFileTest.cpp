@@ -102,6 +102,34 @@ TEST_F(HostileFile, SharedStringIndexesAreChecked)
     EXPECT_EQ(failureOf(book), "The cell B7 of xl/worksheets/sheet1.xml refers to shared string 2, but the table holds 2");
     EXPECT_EQ(failureOf(XlsxBuilder::standard(R"(<row r="1"><c r="A1" t="s"><v>-1</v></c></row>)", XlsxBuilder::sharedStrings({"a"}))),
               "The cell A1 of xl/worksheets/sheet1.xml refers to the shared string \"-1\", which is no index");
+    EXPECT_EQ(failureOf(XlsxBuilder::standard(R"(<row r="1"><c r="A1" t="s"><v>99999999999999999999</v></c></row>)",
+                                              XlsxBuilder::sharedStrings({"a"}))),
+              "The cell A1 of xl/worksheets/sheet1.xml refers to the shared string \"99999999999999999999\", which is no index");
+    EXPECT_EQ(failureOf(XlsxBuilder::standard(R"(<row r="1"><c r="A1" t="s"><v>18446744073709551615</v></c></row>)",
+                                              XlsxBuilder::sharedStrings({"a"}))),
+              "The cell A1 of xl/worksheets/sheet1.xml refers to shared string 18446744073709551615, but the table holds 1");
+    // Without a shared-strings part, the table is empty.
+    auto noTable = XlsxBuilder::standard(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="s"><v>0</v></c></row>)");
+    noTable.remove("xl/sharedStrings.xml");
+    EXPECT_EQ(failureOf(noTable), "The cell B1 of xl/worksheets/sheet1.xml refers to shared string 0, but the table holds 0");
+}
+
+// The shared strings are read beside the sheet; which error is told does not depend on which
+// of the two finishes first: the table's comes first, as it would reading one after the other,
+// and of two bad cells the first in the sheet.
+TEST_F(HostileFile, ErrorsAreToldInTheOrderOfReading)
+{
+    const std::string badTable = R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>a</t></si><si>)";
+    EXPECT_EQ(failureOf(XlsxBuilder::standard(R"(<row r="1"><c r="A1"><v>x</v></c></row>)", badTable)).rfind(
+                  "The workbook part xl/sharedStrings.xml is not well-formed XML", 0),
+              0u);
+    EXPECT_EQ(failureOf(XlsxBuilder::standard(R"(<row r="1"><c r="A1" t="s"><v>5</v></c><c r="B1"><v>x</v></c></row>)",
+                                              XlsxBuilder::sharedStrings({"a"}))),
+              "The cell B1 of xl/worksheets/sheet1.xml holds \"x\", which is not a number")
+        << "the sheet's own error ends its reading before the indexes are looked up";
+    EXPECT_EQ(failureOf(XlsxBuilder::standard(R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row><row r="2"><c r="A2" t="s"><v>7</v></c><c r="B2" t="s"><v>8</v></c></row>)",
+                                              XlsxBuilder::sharedStrings({"a"}))),
+              "The cell A1 of xl/worksheets/sheet1.xml refers to shared string 1, but the table holds 1");
 }
 
 TEST_F(HostileFile, ReferencesBeyondTheSheetsLimits)

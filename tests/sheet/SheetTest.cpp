@@ -7,11 +7,11 @@
 namespace {
 
 // More cells than one storage block holds, rows of uneven width, and texts both kept by the
-// sheet and shown from the shared table: every cell reads back, also after the sheet moves.
+// sheet and shown from the shared table (given at the end, as the reader gives it): every cell
+// reads back, also after the sheet moves.
 TEST(SheetStorage, EveryCellReadsBackAcrossBlocksAndMoves)
 {
     sheet::Sheet built;
-    built.setSharedStrings({"shared zero", "shared one, long enough to need the heap"});
     const auto expected = [](std::uint32_t row, std::uint32_t column) {
         return column % 7 == 0 ? std::string(column % 2 ? "shared one, long enough to need the heap" : "shared zero")
                                : "r" + std::to_string(row) + "c" + std::to_string(column) + std::string(row % 5, '.');
@@ -26,6 +26,7 @@ TEST(SheetStorage, EveryCellReadsBackAcrossBlocksAndMoves)
                 built.addCell(column, expected(row, column));
         }
     }
+    built.resolveSharedStrings({"shared zero", "shared one, long enough to need the heap"}, "part.xml");
     const sheet::Sheet s = std::move(built);
     ASSERT_EQ(s.rows().size(), 60u);
     EXPECT_EQ(s.lastRowNumber(), 120u);
