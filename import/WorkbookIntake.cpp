@@ -1,7 +1,6 @@
 #include "import/WorkbookIntake.h"
 
 #include "import/PayloadJson.h"
-#include "sheet/HugePages.h"
 
 #include <cstring>
 
@@ -42,14 +41,6 @@ QString name(std::uint32_t column, std::uint32_t row)
     return QString::fromStdString(sheet::cellName(column, row));
 }
 
-const sheet::Cell& requireCell(const sheet::Row& row, std::uint32_t column)
-{
-    const sheet::Cell* cell = row.find(column);
-    if (!cell)
-        throw IntakeError(QStringLiteral("Lipseste celula ") + name(column, row.number), column, row.number);
-    return *cell;
-}
-
 } // namespace
 
 bool hasWorkbookExtension(const QString& fileName)
@@ -82,13 +73,68 @@ void checkHeader(const sheet::Sheet& sheet)
     }
 }
 
-std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
+namespace {
+
+// Every data row from 2 to the last present one, with its cells A to J.
+void checkDataRows(const sheet::Sheet& sheet)
+{
+    std::uint32_t expectedRow = 2;
+    for (const sheet::Row& row : sheet.rows()) {
+        if (row.number < 2)
+            continue;
+        if (row.number != expectedRow)
+            throw IntakeError(QStringLiteral("Lipseste randul %1 din fisier").arg(expectedRow), 1, expectedRow);
+        ++expectedRow;
+        // Cells are in column order, one a column: A to J are present when the first ten cells
+        // are in columns 1 to 10, and the first that is not names the first absent column.
+        for (std::uint32_t c = 1; c <= 10; ++c) {
+            if (row.cells.size() < c || row.cells[c - 1].column != c)
+                throw IntakeError(QStringLiteral("Lipseste celula ") + name(c, row.number), c, row.number);
+        }
+    }
+}
+
+// The data rows' objects, appended to `out`; `flush` is called whenever `out` has grown past
+// `pieceBytes` and may empty it.
+template <typename Flush>
+void appendRows(const sheet::Sheet& sheet, const std::string& fileName, std::string& out, std::size_t pieceBytes, Flush flush)
 {
     std::string fileJson;
     appendJsonString(fileJson, fileName);
+    out += '[';
+    bool first = true;
+    for (const sheet::Row& row : sheet.rows()) {
+        if (row.number < 2)
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        out += '{';
+        // The rows are checked: A to J are its first ten cells.
+        for (std::uint32_t c = 1; c <= 10; ++c) {
+            out += '"';
+            out += columns[c - 1].key;
+            out += "\":";
+            appendJsonString(out, row.cells[c - 1].text());
+            out += ',';
+        }
+        out += "\"numeFisier\":";
+        out += fileJson;
+        out += '}';
+        if (out.size() >= pieceBytes)
+            flush();
+    }
+    out += ']';
+}
+
+} // namespace
+
+std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
+{
+    checkDataRows(sheet);
     // Sized up front: growing a payload of hundreds of megabytes by doubling would copy it over
     // and over. Escapes may still add a little.
-    std::size_t perRow = fileJson.size() + std::strlen("{\"numeFisier\":}") + 1;
+    std::size_t perRow = fileName.size() + std::strlen("{\"numeFisier\":\"\"}") + 1;
     for (const Column& column : columns)
         perRow += std::strlen(column.key) + std::strlen("\"\":\"\",");
     std::size_t size = 2;
@@ -99,31 +145,22 @@ std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
     }
     std::string out;
     out.reserve(size + size / 32);
-    sheet::adviseHugePages(out.data(), out.capacity());
-    out += '[';
-    std::uint32_t expectedRow = 2;
-    for (const sheet::Row& row : sheet.rows()) {
-        if (row.number < 2)
-            continue;
-        if (row.number != expectedRow)
-            throw IntakeError(QStringLiteral("Lipseste randul %1 din fisier").arg(expectedRow), 1, expectedRow);
-        ++expectedRow;
-        if (out.size() > 1)
-            out += ',';
-        out += '{';
-        for (std::uint32_t c = 1; c <= 10; ++c) {
-            out += '"';
-            out += columns[c - 1].key;
-            out += "\":";
-            appendJsonString(out, requireCell(row, c).text());
-            out += ',';
-        }
-        out += "\"numeFisier\":";
-        out += fileJson;
-        out += '}';
-    }
-    out += ']';
+    appendRows(sheet, fileName, out, SIZE_MAX, [] {});
     return out;
+}
+
+void writePayload(const sheet::Sheet& sheet, const std::string& fileName, std::size_t pieceBytes,
+                  const std::function<void(std::string_view)>& sink)
+{
+    checkDataRows(sheet);
+    std::string piece;
+    piece.reserve(pieceBytes + 64 * 1024);
+    const auto flush = [&] {
+        sink(piece);
+        piece.clear();
+    };
+    appendRows(sheet, fileName, piece, pieceBytes, flush);
+    flush();
 }
 
 } // namespace receipts

@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace receipts {
 
@@ -42,5 +44,11 @@ void checkHeader(const sheet::Sheet& sheet);
 // members per row: the texts of A to J under their keys, and "numeFisier" (`fileName`, UTF-8).
 // Compact. Throws IntakeError for a row or a cell in A to J that the file does not store.
 std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName);
+
+// The same array handed to `sink` in pieces of about `pieceBytes`, in order, for a caller that
+// passes it on rather than holding all of it. Every row and cell is checked before the first
+// piece goes out, so that a refused workbook gives nothing but the IntakeError.
+void writePayload(const sheet::Sheet& sheet, const std::string& fileName, std::size_t pieceBytes,
+                  const std::function<void(std::string_view)>& sink);
 
 } // namespace receipts

@@ -1,6 +1,7 @@
 // talvera-payload FILE: prints the JSON payload that wTalvera's intake would send to the server
 // for FILE, or the message the intake would show, exactly as its message box shows it.
 #include "import/WorkbookIntake.h"
+#include "sheet/ChunkQueue.h"
 #include "sheet/SheetError.h"
 #include "sheet/WorkbookReader.h"
 #include "ui/MessageText.h"
@@ -8,8 +9,10 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -26,6 +29,28 @@ int refuse(const QString& message)
 {
     std::fprintf(stderr, "%s\n", ui::displayText(message).toUtf8().constData());
     return 1;
+}
+
+// In pieces, written on a second thread while the next piece is made: a payload of hundreds of
+// megabytes is neither held whole nor waited for twice. Nothing is written for a refused workbook.
+void printPayload(const sheet::Sheet& sheet, const std::string& fileName)
+{
+    sheet::ChunkQueue pieces(4);
+    std::thread writer([&] {
+        while (const auto piece = pieces.pop())
+            std::fwrite(piece->data(), 1, piece->size(), stdout);
+    });
+    try {
+        receipts::writePayload(sheet, fileName, std::size_t{1} << 20, [&](std::string_view piece) { pieces.push(piece); });
+    } catch (...) {
+        pieces.abandon();
+        pieces.finish();
+        writer.join();
+        throw;
+    }
+    pieces.finish();
+    writer.join();
+    std::fputc('\n', stdout);
 }
 
 } // namespace
@@ -51,11 +76,13 @@ int main(int argc, char* argv[])
     }
     try {
         receipts::checkHeader(sheet);
-        const std::string payload = receipts::buildPayload(sheet, QFileInfo(file).fileName().toStdString());
-        std::fwrite(payload.data(), 1, payload.size(), stdout);
-        std::fputc('\n', stdout);
+        printPayload(sheet, QFileInfo(file).fileName().toStdString());
     } catch (const std::exception& e) {
         return refuse(QStringLiteral("Err - ") + QString::fromUtf8(e.what()));
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "talvera-payload: the payload could not be written: %s\n", std::strerror(errno));
+        return 1;
     }
     return 0;
 }

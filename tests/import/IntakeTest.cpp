@@ -175,6 +175,37 @@ TEST_F(Intake, AHeaderOnlySheetSendsAnEmptyArray)
     EXPECT_EQ(receipts::buildPayload(s, "f.xlsx"), "[]");
 }
 
+// In pieces the array is the same, whatever the pieces' size; a workbook refused at its last row
+// gives no piece at all.
+TEST_F(Intake, ThePayloadInPiecesIsTheSameArray)
+{
+    std::string data = header(good);
+    for (std::uint32_t r = 2; r <= 40; ++r)
+        data += dataRow(r, "\"" + std::to_string(r) + "\"");
+    const sheet::Sheet s = read(data);
+    const std::string whole = receipts::buildPayload(s, "f\\.xlsx");
+    for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{100}, std::size_t{1000}, std::size_t{1} << 20}) {
+        std::string joined;
+        int pieces = 0;
+        receipts::writePayload(s, "f\\.xlsx", pieceBytes, [&](std::string_view piece) {
+            joined.append(piece);
+            ++pieces;
+        });
+        EXPECT_EQ(joined, whole) << pieceBytes;
+        EXPECT_EQ(pieces > 1, pieceBytes < whole.size()) << pieceBytes;
+    }
+
+    const sheet::Sheet gap = read(data + dataRow(42));
+    int pieces = 0;
+    try {
+        receipts::writePayload(gap, "f.xlsx", 1, [&](std::string_view) { ++pieces; });
+        FAIL() << "written";
+    } catch (const receipts::IntakeError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Lipseste randul 41 din fisier"));
+    }
+    EXPECT_EQ(pieces, 0);
+}
+
 // The command-line tool, as a support person would run it.
 TEST_F(Intake, TalveraPayloadPrintsThePayloadOrTheMessage)
 {
