@@ -22,17 +22,14 @@ const char* const selectList = R"(select log_incasari_deb_cred_diversi.*,
 from log_incasari_deb_cred_diversi
 )";
 
-// The latest-dated document per type and number, found through the doc index for each log row.
+// The latest-dated invoice of each type with the log row's invoice number: one probe of the
+// invoice index per log row, which the balance view's row of it then finds on the same pages.
 const char* const lateralInvoice = R"(left outer join lateral (
-    select latest.*
-    from (values ('FactCI'::varchar), ('FactCE'::varchar)) as invoice_type (tip_doc)
-    cross join lateral (
-        select d.data_doc, d.tip_doc, d.nr_doc, d.val_mon, d.partener
-        from doc d
-        where d.tip_doc = invoice_type.tip_doc
-          and d.nr_doc = log_incasari_deb_cred_diversi.nr_fact_zuv
-        order by d.data_doc desc
-        limit 1) latest
+    select distinct on (d.tip_doc) d.data_doc, d.tip_doc, d.nr_doc, d.val_mon, d.partener
+    from doc d
+    where d.nr_doc = log_incasari_deb_cred_diversi.nr_fact_zuv
+      and d.tip_doc in ('FactCI', 'FactCE')
+    order by d.tip_doc, d.data_doc desc
 ) fact on true
 )";
 
