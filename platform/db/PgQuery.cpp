@@ -59,13 +59,21 @@ void PgQuery::load(ResultSet result)
         }
     }
 
+    // Usually the fields are the result's columns in their order: the rows are taken as they are.
+    bool asReturned = columnOf.size() == result.columns.size();
+    for (std::size_t i = 0; asReturned && i < columnOf.size(); ++i)
+        asReturned = columnOf[i] == static_cast<int>(i);
     std::vector<ResultSet::Row> rows;
-    rows.reserve(result.rows.size());
-    for (ResultSet::Row& source : result.rows) {
-        ResultSet::Row row(fields.size());
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            row[i] = std::move(source[static_cast<std::size_t>(columnOf[i])]);
-        rows.push_back(std::move(row));
+    if (asReturned) {
+        rows = std::move(result.rows);
+    } else {
+        rows.reserve(result.rows.size());
+        for (ResultSet::Row& source : result.rows) {
+            ResultSet::Row row(fields.size());
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                row[i] = std::move(source[static_cast<std::size_t>(columnOf[i])]);
+            rows.push_back(std::move(row));
+        }
     }
     m_fields = std::move(fields);
     m_rows = std::move(rows);
