@@ -37,9 +37,15 @@ std::string generalNumberText(double value, const RegionalFormat& format)
 {
     if (value == 0.0)
         return "0";
-    // [-]d.dddddddddddddde[+-]xx: fifteen significant digits, correctly rounded.
+    // [-]d.dddddddddddddde[+-]xx: fifteen significant digits, correctly rounded. The shortest
+    // form that reads back as the value is much cheaper to find, and when it has at most fifteen
+    // digits it is that rounding: a double's spacing is far below half of the fifteenth digit.
     char buf[64];
-    const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+    const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+    const char* mantissaEnd = std::find(static_cast<const char*>(buf), end, 'e');
+    const auto mantissaDigits = std::count_if(static_cast<const char*>(buf), mantissaEnd, [](char c) { return c >= '0' && c <= '9'; });
+    if (mantissaDigits > 15)
+        end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
     const char* p = buf;
     const bool negative = *p == '-';
     if (negative)

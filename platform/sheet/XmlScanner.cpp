@@ -48,6 +48,30 @@ bool isNameChar(char c)
     return (byteClasses[static_cast<unsigned char>(c)] & Name) != 0;
 }
 
+// A name's extent from `p`, found in one pass with what else a tag needs of it: where its local
+// part begins (after the last ':') and whether it holds a byte beyond ASCII.
+struct NameScan {
+    std::size_t end;
+    std::size_t local; // offset of the local part within the name
+    bool highByte;
+};
+
+inline NameScan scanName(std::string_view data, std::size_t p)
+{
+    const std::size_t begin = p;
+    const std::size_t n = data.size();
+    std::size_t local = 0;
+    unsigned char any = 0;
+    while (p < n && isNameChar(data[p])) {
+        const auto c = static_cast<unsigned char>(data[p]);
+        any |= c;
+        if (c == ':')
+            local = p + 1 - begin;
+        ++p;
+    }
+    return {p, local, (any & 0x80) != 0};
+}
+
 // Names are short: comparing them byte by byte beats a call to the library's memcmp.
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -360,8 +384,8 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
     std::size_t p = at + 1;
     if (!isNameStart(data[p]))
         fail("it has a \"<\" that starts no tag", at);
-    while (p < n && isNameChar(data[p]))
-        ++p;
+    const NameScan nameScan = scanName(data, p);
+    p = nameScan.end;
     if (p == n)
         return incomplete;
     const std::string_view name = data.substr(at + 1, p - at - 1);
@@ -392,12 +416,13 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
         if (!spaced || !isNameStart(data[p]))
             fail("the tag <" + std::string(name) + "> is malformed", p);
         const std::size_t nameBegin = p;
-        while (p < n && isNameChar(data[p]))
-            ++p;
+        const NameScan attributeScan = scanName(data, p);
+        p = attributeScan.end;
         if (p == n)
             return incomplete; // the name may go on, and a character in it may be cut
         const std::string_view attribute = data.substr(nameBegin, p - nameBegin);
-        checkName(attribute, nameBegin);
+        if (attributeScan.highByte)
+            checkName(attribute, nameBegin);
         while (p < n && isSpace(data[p]))
             ++p;
         if (p == n)
@@ -420,17 +445,18 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
             if (sameName(a.name, attribute))
                 fail("the tag <" + std::string(name) + "> repeats the attribute " + std::string(attribute), nameBegin);
         }
-        m_attributes.push_back({attribute, localName(attribute), m_values.size(), nullptr});
+        m_attributes.push_back({attribute, attribute.substr(attributeScan.local), m_values.size(), nullptr});
         appendValue(data.substr(p + 1, valueEnd - p - 1), p + 1);
         p = valueEnd + 1;
     }
-    checkName(name, at + 1);
+    if (nameScan.highByte)
+        checkName(name, at + 1);
     if (m_mode == Mode::Epilog)
         fail("it has a second element <" + std::string(name) + "> after its root element", at);
     m_mode = Mode::Content;
     for (Attribute& a : m_attributes)
         a.value = m_values.data() + a.valueBegin;
-    const std::string_view local = localName(name);
+    const std::string_view local = name.substr(nameScan.local);
     m_openStarts.push_back(m_open.size());
     m_open.append(name);
     m_handler.start(local, Attributes(m_attributes));
@@ -452,8 +478,8 @@ std::size_t XmlScanner::endTag(std::string_view data, std::size_t at)
         return incomplete;
     if (!isNameStart(data[p]))
         fail("it has a malformed end tag", at);
-    while (p < n && isNameChar(data[p]))
-        ++p;
+    const NameScan nameScan = scanName(data, p);
+    p = nameScan.end;
     const std::string_view name = data.substr(at + 2, p - at - 2);
     while (p < n && isSpace(data[p]))
         ++p;
@@ -468,7 +494,7 @@ std::size_t XmlScanner::endTag(std::string_view data, std::size_t at)
         fail("the element <" + std::string(open) + "> is closed by </" + std::string(name) + ">", at);
     m_open.resize(m_openStarts.back());
     m_openStarts.pop_back();
-    m_handler.end(localName(name));
+    m_handler.end(name.substr(nameScan.local));
     if (m_openStarts.empty())
         m_mode = Mode::Epilog;
     return p + 1;
@@ -752,7 +778,15 @@ void XmlScanner::emitText(std::string_view raw, std::size_t at, bool cdata)
 
 void XmlScanner::appendValue(std::string_view raw, std::size_t at)
 {
+    // Most values hold nothing to check or replace: they go in whole.
     std::size_t i = 0;
+    while (i < raw.size() && !valueSpecial[static_cast<unsigned char>(raw[i])])
+        ++i;
+    if (i == raw.size()) {
+        m_values.append(raw);
+        m_values += '\0';
+        return;
+    }
     std::size_t copied = 0;
     while (i < raw.size()) {
         const auto c = static_cast<unsigned char>(raw[i]);

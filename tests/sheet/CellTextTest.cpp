@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -34,6 +39,48 @@ INSTANTIATE_TEST_SUITE_P(
                       GeneralCase{0.0000099, "9,9E-6"}, GeneralCase{-1.5e-7, "-1,5E-7"},
                       GeneralCase{1e308, "1E308"}, GeneralCase{100, "100"},
                       GeneralCase{0.123456789012345678, "0,123456789012346"}));
+
+// The text takes the shortest form that reads back as the value when it has at most fifteen
+// digits, in place of rounding to fifteen digits: the two must agree for every such value. Checked
+// on values of few digits at every scale, and on random bit patterns.
+TEST(GeneralNumber, TheShortestFormOfFewDigitsIsTheFifteenDigitRounding)
+{
+    const auto digitsOf = [](const char* begin, const char* end) {
+        std::string digits;
+        const char* e = std::find(begin, end, 'e');
+        for (const char* p = begin; p < e; ++p) {
+            if (*p >= '0' && *p <= '9')
+                digits += *p;
+        }
+        while (digits.size() > 1 && digits.back() == '0')
+            digits.pop_back();
+        return digits + std::string(e, end);
+    };
+    std::mt19937_64 random(15);
+    int compared = 0;
+    for (int i = 0; i < 400000; ++i) {
+        double value = 0;
+        if (i % 2 == 0) {
+            const std::uint64_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value))
+                continue;
+        } else {
+            // Up to fifteen digits, scaled by a power of ten.
+            const auto mantissa = static_cast<double>(random() % 1000000000000000ull);
+            value = mantissa * std::pow(10.0, static_cast<int>(random() % 60) - 40);
+        }
+        char shortest[64], rounded[64];
+        const char* shortestEnd = std::to_chars(shortest, shortest + 64, value, std::chars_format::scientific).ptr;
+        const std::string s = digitsOf(shortest, shortestEnd);
+        if (s.find('e') > 15)
+            continue; // sixteen or seventeen digits: the text rounds instead
+        const char* roundedEnd = std::to_chars(rounded, rounded + 64, value, std::chars_format::scientific, 14).ptr;
+        ASSERT_EQ(s, digitsOf(rounded, roundedEnd)) << value;
+        ++compared;
+    }
+    EXPECT_GT(compared, 150000);
+}
 
 TEST(GeneralNumber, UsesTheGivenDecimalSeparator)
 {
