@@ -3,6 +3,7 @@
 #include "db/PgQuery.h"
 #include "ui/DataSetModel.h"
 #include "ui/GridFilterModel.h"
+#include "ui/GridHeader.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageBoxes.h"
 
@@ -90,6 +91,8 @@ GridView::GridView(QWidget* parent)
     buttons->addStretch(1);
     layout->addWidget(navigator);
 
+    m_table->setHorizontalHeader(new GridHeader(Qt::Horizontal, m_table));
+    m_table->setVerticalHeader(new GridHeader(Qt::Vertical, m_table));
     m_table->setModel(m_filter);
     m_table->setSortingEnabled(true);
     m_table->setAlternatingRowColors(true);
@@ -152,8 +155,8 @@ void GridView::setStyleSheetOf(const GridStyleSheet& sheet)
     m_table->setPalette(palette);
     if (sheet.content.font)
         m_table->setFont(*sheet.content.font);
-    m_table->horizontalHeader()->setStyleSheet(css(sheet.header, "QHeaderView::section"));
-    m_table->verticalHeader()->setStyleSheet(css(sheet.indicator, "QHeaderView::section"));
+    static_cast<GridHeader*>(m_table->horizontalHeader())->setSectionStyle(sheet.header);
+    static_cast<GridHeader*>(m_table->verticalHeader())->setSectionStyle(sheet.indicator);
     m_filterRow->setStyleSheet(css(sheet.filterBox, "QLineEdit"));
     setStyleSheet(css(sheet.background, "ui--GridView"));
 }

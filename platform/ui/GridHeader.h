@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/GridStyleSheet.h"
+
+#include <QHeaderView>
+
+namespace ui {
+
+// A data grid's column header or row indicator, its sections painted flat in the colours and
+// font of one element of the grid's style sheet, with the sort indicator where the header shows
+// one. Painted through a widget style sheet instead, every section went through the style's
+// pixmap cache under a new key at each paint, and the cache grew for as long as the grid was
+// repainted.
+class GridHeader : public QHeaderView {
+    Q_OBJECT
+
+public:
+    GridHeader(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    // What is not given keeps the header's palette and font.
+    void setSectionStyle(const GridStyle& style);
+    const GridStyle& sectionStyle() const { return m_style; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    GridStyle m_style;
+};
+
+} // namespace ui
