@@ -109,9 +109,11 @@ void PgConnection::connect()
     // Values are read back in ISO form whatever the server's default. JIT compilation and
     // parallel workers are off: this client's statements are short indexed listings and lookups,
     // for which compiling costs more than it saves (about a third of the receipt log's listing
-    // time) and starting workers more than they share out (another half of it).
-    static const QByteArray options =
-        QByteArrayLiteral("-c DateStyle=ISO,YMD -c jit=off -c max_parallel_workers_per_gather=0");
+    // time) and starting workers more than they share out (another half of it). Memoizing is off
+    // too: the listing looks up a different invoice for nearly every log row, so its cache never
+    // answers and only costs an entry a row (a sixth of the listing).
+    static const QByteArray options = QByteArrayLiteral(
+        "-c DateStyle=ISO,YMD -c jit=off -c max_parallel_workers_per_gather=0 -c enable_memoize=off");
     add("options", options);
     keys.push_back(nullptr);
     values.push_back(nullptr);

@@ -194,6 +194,7 @@ TEST(PgConnection, SessionsStartWithTheClientsSettings)
     EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('DateStyle')")), QStringLiteral("ISO, YMD"));
     EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('jit')")), QStringLiteral("off"));
     EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('max_parallel_workers_per_gather')")), QStringLiteral("0"));
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('enable_memoize')")), QStringLiteral("off"));
 }
 
 TEST(PgConnection, PerRequestHoldsNoSessionOnceRowsAreFetched)
