@@ -225,6 +225,13 @@ TEST_F(Intake, TalveraPayloadPrintsThePayloadOrTheMessage)
     EXPECT_EQ(run(good_, status), R"([{"dataDoc":"01.02.2026","nrDoc":"v2","orderId":"v3","sumaIncasata":"v4","moneda":"v5","partenerDoc":"v6","contSintetic":"v7","contAnalitic":"v8","debCred":"v9","nrFactZuv":"v10","numeFisier":"Incasari.XLSX"}])"
                                   "\n");
     EXPECT_EQ(status, 0);
+    // Output that cannot be written is a failure, not a success with nothing printed.
+    const std::string full = "LC_ALL=C.UTF-8 " TALVERA_PAYLOAD " '" + good_ + "' 2>&1 >/dev/full";
+    FILE* pipe = popen(full.c_str(), "r");
+    char said[512] = {};
+    const std::size_t n = fread(said, 1, sizeof said - 1, pipe);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 1);
+    EXPECT_EQ(std::string(said, n).rfind("talvera-payload: the payload could not be written: ", 0), 0u) << said;
 
     const std::string bad = dir.filePath(QStringLiteral("bad.xlsx")).toStdString();
     auto names = good;
