@@ -3,6 +3,7 @@
 #include "db/PgConnection.h"
 #include "db/PgQuery.h"
 #include "support/Sandbox.h"
+#include "support/SilentServer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,6 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace testing_support;
 
@@ -291,19 +288,9 @@ TEST(PgConnection, WithoutAPasswordLibpqReadsItsPasswordFile)
 
 TEST(PgConnection, AServerThatNeverAnswersEndsAtTheConnectionTimeOut)
 {
-    // A socket that listens but never speaks: the kernel completes the handshake, nobody answers.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-
+    const testing_support::SilentServer silent;
     db::ConnectionSettings settings = sandboxSettings(QStringLiteral("zuv_mob"));
-    settings.port = ntohs(address.sin_port);
+    settings.port = silent.port();
     settings.connectTimeoutSeconds = 2; // the application's 15 s, shortened for the test
     db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::PerRequest, settings);
     QElapsedTimer clock;
@@ -316,7 +303,6 @@ TEST(PgConnection, AServerThatNeverAnswersEndsAtTheConnectionTimeOut)
         EXPECT_TRUE(e.isConnectionFailure());
     }
     EXPECT_LT(clock.elapsed(), 10000);
-    ::close(listener);
 }
 
 TEST(PgConnection, PortZeroMeansTheDefaultPort)

@@ -10,6 +10,7 @@
 #include "support/QtPrinters.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/Sandbox.h"
+#include "support/SilentServer.h"
 #include "support/TcpProxy.h"
 #include "support/XlsxBuilder.h"
 #include "ui/DateBox.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +94,33 @@ TEST_F(ServerFault, StoppedBeforeCauta)
     EXPECT_EQ(log().recordCount(), 0);
 
     server.start();
+    cauta();
+    EXPECT_EQ(boxes.errors.size(), 1);
+    EXPECT_EQ(log().recordCount(), 10);
+}
+
+// A server that takes the connection and never answers: "Cauta" ends at the connection
+// time-out (the module's 15 s, shortened here) with the database layer's message, the busy
+// cursor is gone, and the window lists once a server answers again.
+TEST_F(ServerFault, ASilentServerEndsAtTheTimeOutAndTheWindowGoesOn)
+{
+    const testing_support::SilentServer silent;
+    db::ConnectionSettings settings = dm.conZuv.settings();
+    const int relay = settings.port;
+    settings.port = silent.port();
+    settings.connectTimeoutSeconds = 2;
+    dm.conZuv.setSettings(settings);
+    QElapsedTimer clock;
+    clock.start();
+    cauta();
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("timeout expired"))) << boxes.errors.front().toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(log().isOpen());
+
+    settings.port = relay;
+    dm.conZuv.setSettings(settings);
     cauta();
     EXPECT_EQ(boxes.errors.size(), 1);
     EXPECT_EQ(log().recordCount(), 10);
