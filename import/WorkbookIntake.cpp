@@ -99,8 +99,13 @@ void checkDataRows(const sheet::Sheet& sheet)
 template <typename Flush>
 void appendRows(const sheet::Sheet& sheet, const std::string& fileName, std::string& out, std::size_t pieceBytes, Flush flush)
 {
-    std::string fileJson;
+    // What comes before each value: the object's opening or the comma, then the quoted key.
+    std::string before[10];
+    for (std::size_t c = 0; c < 10; ++c)
+        before[c] = std::string(c == 0 ? "{\"" : ",\"") + columns[c].key + "\":";
+    std::string fileJson = ",\"numeFisier\":";
     appendJsonString(fileJson, fileName);
+    fileJson += '}';
     out += '[';
     bool first = true;
     for (const sheet::Row& row : sheet.rows()) {
@@ -109,18 +114,12 @@ void appendRows(const sheet::Sheet& sheet, const std::string& fileName, std::str
         if (!first)
             out += ',';
         first = false;
-        out += '{';
         // The rows are checked: A to J are its first ten cells.
-        for (std::uint32_t c = 1; c <= 10; ++c) {
-            out += '"';
-            out += columns[c - 1].key;
-            out += "\":";
-            appendJsonString(out, row.cells[c - 1].text());
-            out += ',';
+        for (std::size_t c = 0; c < 10; ++c) {
+            out += before[c];
+            appendJsonString(out, row.cells[c].text());
         }
-        out += "\"numeFisier\":";
         out += fileJson;
-        out += '}';
         if (out.size() >= pieceBytes)
             flush();
     }
