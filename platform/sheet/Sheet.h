@@ -72,7 +72,6 @@ public:
     // Throws SheetError, naming the first such cell in row and column order and `part`, for an
     // index beyond the table or a string too long for a cell; the sheet is then of no further use.
     void resolveSharedStrings(StringTable strings, const std::string& part);
-    const StringTable& sharedStrings() const { return m_shared; }
 
 private:
     void placeCell(std::uint32_t column, std::string_view text);

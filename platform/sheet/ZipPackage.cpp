@@ -168,12 +168,11 @@ void ZipPackage::readAhead(const std::string& name, std::uint64_t maxBytes,
 {
     // Enough chunks in hand that neither side waits for the other's hiccups; a few megabytes.
     constexpr std::size_t slots = 32;
-    const std::unique_ptr<ZipPackage> own = reopen();
     struct Abandoned {};
     ChunkQueue queue(slots);
     std::thread inflater([&] {
         try {
-            own->read(name, maxBytes, [&](std::string_view chunk) {
+            read(name, maxBytes, [&](std::string_view chunk) {
                 if (!queue.push(chunk))
                     throw Abandoned{};
             });

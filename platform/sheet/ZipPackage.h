@@ -28,7 +28,8 @@ public:
     void read(const std::string& name, std::uint64_t maxBytes,
               const std::function<void(std::string_view)>& sink) const;
     // The same as read(), with the inflating done on another thread, so that it overlaps the
-    // sink's work; the sink runs on the calling thread, and an error of either ends both.
+    // sink's work; the sink runs on the calling thread and must not read this package meanwhile.
+    // An error of either ends both.
     void readAhead(const std::string& name, std::uint64_t maxBytes,
                    const std::function<void(std::string_view)>& sink) const;
     // The whole entry, for the small parts.
