@@ -1,5 +1,7 @@
 #include "sheet/ChunkQueue.h"
 
+#include <thread>
+
 namespace sheet {
 
 ChunkQueue::ChunkQueue(std::size_t slots)
@@ -12,7 +14,11 @@ bool ChunkQueue::push(std::string_view chunk)
     std::string buffer;
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_abandoned || m_full.size() < m_slots; });
+        if (!m_abandoned && m_full.size() >= m_slots) {
+            m_producerWaits = true;
+            m_roomFreed.wait(lock, [&] { return m_abandoned || m_full.size() <= m_slots / 2; });
+            m_producerWaits = false;
+        }
         if (m_abandoned)
             return false;
         if (!m_spare.empty()) {
@@ -21,13 +27,16 @@ bool ChunkQueue::push(std::string_view chunk)
         }
     }
     buffer.assign(chunk); // outside the lock: the consumer goes on meanwhile
+    bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
         if (m_abandoned)
             return false;
         m_full.push_back(std::move(buffer));
+        wake = m_consumerWaits;
     }
-    m_changed.notify_all();
+    if (wake)
+        m_chunkAdded.notify_one();
     return true;
 }
 
@@ -38,18 +47,23 @@ void ChunkQueue::finish(std::exception_ptr error)
         m_finished = true;
         m_error = std::move(error);
     }
-    m_changed.notify_all();
+    m_chunkAdded.notify_one();
 }
 
 std::optional<std::string_view> ChunkQueue::pop()
 {
+    bool wake = false;
     {
         std::unique_lock lock(m_mutex);
         if (m_current.capacity() > 0) {
             m_spare.push_back(std::move(m_current));
             m_current = std::string();
         }
-        m_changed.wait(lock, [&] { return !m_full.empty() || m_finished; });
+        if (m_full.empty() && !m_finished) {
+            m_consumerWaits = true;
+            m_chunkAdded.wait(lock, [&] { return !m_full.empty() || m_finished; });
+            m_consumerWaits = false;
+        }
         if (m_full.empty()) {
             if (m_error)
                 std::rethrow_exception(m_error);
@@ -57,8 +71,10 @@ std::optional<std::string_view> ChunkQueue::pop()
         }
         m_current = std::move(m_full.front());
         m_full.pop_front();
+        wake = m_producerWaits && m_full.size() <= m_slots / 2;
     }
-    m_changed.notify_all();
+    if (wake)
+        m_roomFreed.notify_one();
     return std::string_view(m_current);
 }
 
@@ -69,7 +85,34 @@ void ChunkQueue::abandon()
         m_abandoned = true;
         m_full.clear();
     }
-    m_changed.notify_all();
+    m_roomFreed.notify_one();
+}
+
+void pipeline(std::size_t slots, const std::function<void(const ChunkSink&)>& produce, const ChunkSink& consume)
+{
+    struct Abandoned {};
+    ChunkQueue queue(slots);
+    std::thread producer([&] {
+        try {
+            produce([&](std::string_view chunk) {
+                if (!queue.push(chunk))
+                    throw Abandoned{};
+            });
+            queue.finish();
+        } catch (const Abandoned&) {
+        } catch (...) {
+            queue.finish(std::current_exception());
+        }
+    });
+    try {
+        while (const auto chunk = queue.pop())
+            consume(*chunk);
+    } catch (...) {
+        queue.abandon();
+        producer.join();
+        throw;
+    }
+    producer.join();
 }
 
 } // namespace sheet

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,7 +36,12 @@ public:
 private:
     const std::size_t m_slots;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Each side is woken only when it waits and there is reason to go on: the producer once half
+    // the slots are free again, so that the two trade batches of chunks rather than every chunk.
+    std::condition_variable m_roomFreed;
+    std::condition_variable m_chunkAdded;
+    bool m_producerWaits = false;
+    bool m_consumerWaits = false;
     std::deque<std::string> m_full;
     std::vector<std::string> m_spare;
     std::string m_current; // the consumer's chunk
@@ -43,5 +49,13 @@ private:
     bool m_abandoned = false;
     std::exception_ptr m_error;
 };
+
+using ChunkSink = std::function<void(std::string_view)>;
+
+// Runs `produce` on a thread of its own, handing each chunk it gives its sink to `consume` on
+// this thread, at most `slots` chunks ahead. An error of `produce` reaches this thread after the
+// chunks it gave before; an error of `consume` stops `produce` at its next chunk. Returns, or
+// throws the error, once both sides are done.
+void pipeline(std::size_t slots, const std::function<void(const ChunkSink&)>& produce, const ChunkSink& consume);
 
 } // namespace sheet

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <optional>
 #include <set>
-#include <thread>
 
 namespace sheet {
 
@@ -168,29 +167,7 @@ void ZipPackage::readAhead(const std::string& name, std::uint64_t maxBytes,
 {
     // Enough chunks in hand that neither side waits for the other's hiccups; a few megabytes.
     constexpr std::size_t slots = 32;
-    struct Abandoned {};
-    ChunkQueue queue(slots);
-    std::thread inflater([&] {
-        try {
-            read(name, maxBytes, [&](std::string_view chunk) {
-                if (!queue.push(chunk))
-                    throw Abandoned{};
-            });
-            queue.finish();
-        } catch (const Abandoned&) {
-        } catch (...) {
-            queue.finish(std::current_exception());
-        }
-    });
-    try {
-        while (const auto chunk = queue.pop())
-            sink(*chunk);
-    } catch (...) {
-        queue.abandon();
-        inflater.join();
-        throw;
-    }
-    inflater.join();
+    pipeline(slots, [&](const ChunkSink& push) { read(name, maxBytes, push); }, sink);
 }
 
 std::unique_ptr<ZipPackage> ZipPackage::reopen() const
