@@ -55,11 +55,10 @@ public:
         if (name != "Relationship")
             return;
         Relationship r;
-        r.id = a.get("Id") ? a.get("Id") : "";
-        r.type = a.get("Type") ? a.get("Type") : "";
-        const std::string target = a.get("Target") ? a.get("Target") : "";
-        const char* mode = a.get("TargetMode");
-        r.external = mode && std::string_view(mode) == "External";
+        r.id = a.get("Id").value_or("");
+        r.type = a.get("Type").value_or("");
+        const std::string target(a.get("Target").value_or(""));
+        r.external = a.get("TargetMode") == "External";
         if (r.external) {
             r.target = target;
         } else if (target.find("://") != std::string::npos || !resolve(m_folder, target, r.target)) {

@@ -14,17 +14,17 @@ namespace sheet {
 
 namespace {
 
-bool isTrue(const char* v)
+bool isTrue(std::optional<std::string_view> v)
 {
-    return v && (std::string_view(v) == "1" || std::string_view(v) == "true");
+    return v && (*v == "1" || *v == "true");
 }
 
-long toNumber(const char* v, long fallback)
+long toNumber(std::optional<std::string_view> v, long fallback)
 {
     if (!v)
         return fallback;
     long n = fallback;
-    const std::string_view s(v);
+    const std::string_view s = *v;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
     return ec == std::errc() && end == s.data() + s.size() ? n : fallback;
 }
@@ -34,7 +34,7 @@ public:
     void start(std::string_view name, const XmlAttributes& a) override
     {
         if (name == "sheet") {
-            info.sheets.push_back({a.get("name") ? a.get("name") : "", a.get("id") ? a.get("id") : ""});
+            info.sheets.push_back({std::string(a.get("name").value_or("")), std::string(a.get("id").value_or(""))});
         } else if (name == "workbookView" && !m_sawView) {
             m_sawView = true;
             const long tab = toNumber(a.get("activeTab"), 0);
@@ -125,7 +125,7 @@ public:
         if (name == "numFmt") {
             const long id = toNumber(a.get("numFmtId"), -1);
             if (id >= 0)
-                m_custom[id] = classifyFormatCode(a.get("formatCode") ? a.get("formatCode") : "");
+                m_custom[id] = classifyFormatCode(a.get("formatCode").value_or(""));
         } else if (name == "cellXfs") {
             m_inCellXfs = true;
         } else if (name == "xf" && m_inCellXfs) {

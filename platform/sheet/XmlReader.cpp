@@ -17,15 +17,15 @@ public:
         : m_pairs(pairs)
     {
     }
-    const char* get(std::string_view name) const override
+    std::optional<std::string_view> get(std::string_view name) const override
     {
         for (const char** p = m_pairs; p && *p; p += 2) {
             if (localName(p[0]) == name)
                 return p[1];
         }
-        return nullptr;
+        return std::nullopt;
     }
-    void visit(const std::function<void(std::string_view, const char*)>& each) const override
+    void visit(const std::function<void(std::string_view, std::string_view)>& each) const override
     {
         for (const char** p = m_pairs; p && *p; p += 2)
             each(p[0], p[1]);

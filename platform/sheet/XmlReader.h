@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,10 @@ namespace sheet {
 class XmlAttributes {
 public:
     virtual ~XmlAttributes() = default;
-    // The value of the attribute with this local name (any namespace prefix), or nullptr.
-    virtual const char* get(std::string_view localName) const = 0;
+    // The value of the attribute with this local name (any namespace prefix); nothing when absent.
+    virtual std::optional<std::string_view> get(std::string_view localName) const = 0;
     // Every attribute in document order, with its qualified name.
-    virtual void visit(const std::function<void(std::string_view name, const char* value)>& each) const = 0;
+    virtual void visit(const std::function<void(std::string_view name, std::string_view value)>& each) const = 0;
 };
 
 // "x:name" -> "name": names are matched by their local part, whatever prefix a writer chose.

@@ -216,15 +216,15 @@ public:
         : m_attributes(attributes)
     {
     }
-    const char* get(std::string_view name) const override
+    std::optional<std::string_view> get(std::string_view name) const override
     {
         for (const Attribute& a : m_attributes) {
             if (sameName(a.local, name))
                 return a.value;
         }
-        return nullptr;
+        return std::nullopt;
     }
-    void visit(const std::function<void(std::string_view, const char*)>& each) const override
+    void visit(const std::function<void(std::string_view, std::string_view)>& each) const override
     {
         for (const Attribute& a : m_attributes)
             each(a.name, a.value);
@@ -249,16 +249,28 @@ void XmlScanner::parse(const std::string& partName, std::string_view content, Xm
 
 void XmlScanner::feed(std::string_view chunk)
 {
-    if (m_pending.empty()) {
-        const std::size_t used = scan(chunk, false);
-        consumed(chunk, used);
-        m_pending.assign(chunk.substr(used));
-    } else {
-        m_pending.append(chunk);
+    // An unfinished token is completed from the chunk's front, a little more each time, so that
+    // the bulk of the chunk is scanned where it lies instead of being copied behind the token.
+    for (std::size_t take = 256; !m_pending.empty() && !chunk.empty(); take *= 2) {
+        const std::size_t held = m_pending.size();
+        const std::size_t n = std::min(chunk.size(), std::max(take, held));
+        m_pending.append(chunk.substr(0, n));
         const std::size_t used = scan(m_pending, false);
         consumed(m_pending, used);
-        m_pending.erase(0, used);
+        if (used >= held) {
+            // What was held is done; the chunk is read on from where the scan stopped.
+            chunk.remove_prefix(used - held);
+            m_pending.clear();
+        } else {
+            chunk.remove_prefix(n);
+            m_pending.erase(0, used);
+        }
     }
+    if (chunk.empty())
+        return;
+    const std::size_t used = scan(chunk, false);
+    consumed(chunk, used);
+    m_pending.assign(chunk.substr(used));
 }
 
 void XmlScanner::finish()
@@ -437,16 +449,29 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
         const char quote = data[p];
         if (quote != '"' && quote != '\'')
             fail("the attribute " + std::string(attribute) + " of <" + std::string(name) + "> is not quoted", p);
-        const void* close = std::memchr(data.data() + p + 1, quote, n - p - 1);
-        if (!close)
-            return incomplete;
-        const auto valueEnd = static_cast<std::size_t>(static_cast<const char*>(close) - data.data());
+        // Most values hold nothing to check or replace: they are taken where they lie.
+        std::size_t valueEnd = p + 1;
+        while (valueEnd < n && data[valueEnd] != quote && !valueSpecial[static_cast<unsigned char>(data[valueEnd])])
+            ++valueEnd;
+        const bool plain = valueEnd < n && data[valueEnd] == quote;
+        if (!plain) {
+            const void* close = std::memchr(data.data() + valueEnd, quote, n - valueEnd);
+            if (!close)
+                return incomplete;
+            valueEnd = static_cast<std::size_t>(static_cast<const char*>(close) - data.data());
+        }
         for (const Attribute& a : m_attributes) {
             if (sameName(a.name, attribute))
                 fail("the tag <" + std::string(name) + "> repeats the attribute " + std::string(attribute), nameBegin);
         }
-        m_attributes.push_back({attribute, attribute.substr(attributeScan.local), m_values.size(), nullptr});
-        appendValue(data.substr(p + 1, valueEnd - p - 1), p + 1);
+        const std::string_view raw = data.substr(p + 1, valueEnd - p - 1);
+        if (plain) {
+            m_attributes.push_back({attribute, attribute.substr(attributeScan.local), raw, false, 0, 0});
+        } else {
+            const std::size_t begin = m_values.size();
+            rewriteValue(raw, p + 1);
+            m_attributes.push_back({attribute, attribute.substr(attributeScan.local), {}, true, begin, m_values.size() - begin});
+        }
         p = valueEnd + 1;
     }
     if (nameScan.highByte)
@@ -454,8 +479,10 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
     if (m_mode == Mode::Epilog)
         fail("it has a second element <" + std::string(name) + "> after its root element", at);
     m_mode = Mode::Content;
-    for (Attribute& a : m_attributes)
-        a.value = m_values.data() + a.valueBegin;
+    for (Attribute& a : m_attributes) {
+        if (a.rewritten)
+            a.value = std::string_view(m_values).substr(a.valueBegin, a.valueLength);
+    }
     const std::string_view local = name.substr(nameScan.local);
     m_openStarts.push_back(m_open.size());
     m_open.append(name);
@@ -776,17 +803,9 @@ void XmlScanner::emitText(std::string_view raw, std::size_t at, bool cdata)
     m_handler.text(m_text);
 }
 
-void XmlScanner::appendValue(std::string_view raw, std::size_t at)
+void XmlScanner::rewriteValue(std::string_view raw, std::size_t at)
 {
-    // Most values hold nothing to check or replace: they go in whole.
     std::size_t i = 0;
-    while (i < raw.size() && !valueSpecial[static_cast<unsigned char>(raw[i])])
-        ++i;
-    if (i == raw.size()) {
-        m_values.append(raw);
-        m_values += '\0';
-        return;
-    }
     std::size_t copied = 0;
     while (i < raw.size()) {
         const auto c = static_cast<unsigned char>(raw[i]);
@@ -813,7 +832,6 @@ void XmlScanner::appendValue(std::string_view raw, std::size_t at)
         copied = i;
     }
     m_values.append(raw.substr(copied));
-    m_values += '\0';
 }
 
 } // namespace sheet

@@ -40,8 +40,10 @@ private:
     struct Attribute {
         std::string_view name;
         std::string_view local;
-        std::size_t valueBegin; // in m_values, NUL-terminated
-        const char* value;      // once the tag is read
+        std::string_view value; // in the data, or (once the tag is read) in m_values
+        bool rewritten;         // then its place in m_values:
+        std::size_t valueBegin;
+        std::size_t valueLength;
     };
     class Attributes;
 
@@ -54,7 +56,7 @@ private:
     std::size_t text(std::string_view data, std::size_t at, bool final);
 
     void emitText(std::string_view raw, std::size_t at, bool cdata);
-    void appendValue(std::string_view raw, std::size_t at);
+    void rewriteValue(std::string_view raw, std::size_t at);
     std::size_t reference(std::string_view raw, std::size_t i, std::size_t at, std::string& out) const;
     std::size_t character(std::string_view raw, std::size_t i, std::size_t at) const;
     void checkChars(std::string_view raw, std::size_t at) const;

@@ -132,6 +132,48 @@ TEST_F(HostileFile, ErrorsAreToldInTheOrderOfReading)
               "The cell A1 of xl/worksheets/sheet1.xml refers to shared string 1, but the table holds 1");
 }
 
+// The sheet's XML is scanned on one thread and its cells are built on another, which follows
+// behind; a fault of a cell is still told before a fault of the XML that comes after it, however
+// far behind the building is, and the other way round. The same when the sheet is read at once.
+TEST_F(HostileFile, FaultsOfCellsAndOfTheXmlAreToldInTheOrderOfTheSheet)
+{
+    const auto rows = [](int from, int to) {
+        std::string data;
+        for (int r = from; r <= to; ++r) {
+            const std::string n = std::to_string(r);
+            data += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\" t=\"s\"><v>0</v></c></row>";
+        }
+        return data;
+    };
+    const std::string notNumber = R"(<row r="30001"><c r="A30001"><v>x</v></c></row>)";
+    // Longer in bytes than the scanning side holds of any cell.
+    const std::string overlong = R"(<row r="30001"><c r="C30001" t="inlineStr"><is><t>)" + std::string(4 * 32767 + 1, 'y') + "</t></is></c></row>";
+    const std::string malformed = R"(<row r="30002"><c></row>)";
+    const std::string head = rows(1, 30000);
+    const std::string tail = rows(30003, 40000);
+    struct Case {
+        std::string data;
+        std::string message; // after "The ... <part> "
+    };
+    const Case cases[] = {
+        {head + notNumber + tail + malformed, "cell A30001 of % holds \"x\", which is not a number"},
+        {head + notNumber + malformed, "cell A30001 of % holds \"x\", which is not a number"},
+        {head + overlong + tail + malformed, "cell C30001 of % holds more than 32767 characters"},
+        {head + malformed + tail + notNumber, "workbook part % is not well-formed XML (line 1): the element <c> is closed by </row>"},
+    };
+    const auto expected = [](std::string message, const std::string& part) { return "The " + message.replace(message.find('%'), 1, part); };
+    for (const Case& c : cases) {
+        EXPECT_EQ(failureOf(XlsxBuilder::standard(c.data)), expected(c.message, "xl/worksheets/sheet1.xml")) << c.message;
+        std::string atOnce;
+        try {
+            sheet::readSheetPart("sheet1.xml", XlsxBuilder::worksheet(c.data), {}, {}, false, format);
+        } catch (const sheet::SheetError& e) {
+            atOnce = e.what();
+        }
+        EXPECT_EQ(atOnce, expected(c.message, "sheet1.xml")) << c.message;
+    }
+}
+
 TEST_F(HostileFile, ReferencesBeyondTheSheetsLimits)
 {
     const std::pair<const char*, const char*> cases[] = {

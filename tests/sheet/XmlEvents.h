@@ -14,7 +14,7 @@ public:
     {
         flush();
         log += "<" + std::string(name);
-        attributes.visit([this](std::string_view n, const char* v) { log += " " + std::string(n) + "=[" + v + "]"; });
+        attributes.visit([this](std::string_view n, std::string_view v) { log += " " + std::string(n) + "=[" + std::string(v) + "]"; });
         log += ">\n";
     }
     void end(std::string_view name) override

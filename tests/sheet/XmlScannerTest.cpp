@@ -128,6 +128,29 @@ TEST(XmlScanner, ReadsWhatExpatReadsInEveryChunking)
     }
 }
 
+TEST(XmlScanner, ReadsWhatExpatReadsInLargeChunks)
+{
+    // Chunks larger than a token: a token cut at a chunk's end is completed from the next chunk's
+    // front, and tokens longer than that front (long values, tags, comments) take several turns.
+    std::string xml = "<?xml version=\"1.0\"?>\n<x:r xmlns:x=\"urn:x\">";
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        xml += "<x:row r=\"" + n + "\"><x:c r=\"A" + n + "\" t=\"s\"><x:v>" + n + "</x:v></x:c>";
+        xml += "<c v=\"" + std::string(static_cast<std::size_t>(i) * 37, 'v') + "&amp;&#x41;\r\n\"/>";
+        xml += "<t>" + std::string(static_cast<std::size_t>(i % 7) * 101, 't') + "&lt;\r\n\xC8\x98]</t>";
+        xml += "<!--" + std::string(static_cast<std::size_t>(i % 5) * 203, '-' + 1) + "--><![CDATA[" + n + "]]]]>";
+        xml += "<" + std::string(static_cast<std::size_t>(i % 3) * 300 + 1, 'n') + " a=\"1\"/></x:row>";
+    }
+    xml += "</x:r>";
+    const Reading reference = readWith<sheet::XmlReader>(xml, xml.size() + 1);
+    ASSERT_TRUE(reference.ok) << reference.events;
+    for (const std::size_t chunk : {255u, 256u, 257u, 300u, 511u, 1000u, 4095u, 4096u, 7919u}) {
+        const Reading scanned = readWith<sheet::XmlScanner>(xml, chunk);
+        ASSERT_TRUE(scanned.ok) << "in chunks of " << chunk << ": " << scanned.events;
+        ASSERT_EQ(scanned.events, reference.events) << "in chunks of " << chunk;
+    }
+}
+
 TEST(XmlScanner, RefusesWhatExpatRefusesInEveryChunking)
 {
     for (const std::string_view xml : malformed) {

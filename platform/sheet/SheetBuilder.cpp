@@ -1,0 +1,175 @@
+#include "sheet/SheetBuilder.h"
+
+#include "sheet/CellReference.h"
+#include "sheet/CellText.h"
+#include "sheet/Limits.h"
+#include "sheet/SheetError.h"
+#include "sheet/SheetRecords.h"
+#include "sheet/Utf8.h"
+#include "sheet/WorkbookParts.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace sheet {
+
+SheetBuilder::SheetBuilder(const std::string& part, const std::vector<NumberKind>& kinds, bool date1904,
+                           const RegionalFormat& format, Sheet& sheet)
+    : m_part(part)
+    , m_kinds(kinds)
+    , m_date1904(date1904)
+    , m_format(format)
+    , m_sheet(sheet)
+{
+}
+
+void SheetBuilder::consume(std::string_view batch)
+{
+    SheetRecordReader in(batch);
+    SheetRecord kind{};
+    while (in.next(kind)) {
+        switch (kind) {
+        case SheetRecord::View: {
+            const auto v = in.field();
+            m_showFormulas = v && (*v == "1" || *v == "true");
+            break;
+        }
+        case SheetRecord::Row:
+            startRow(in.field());
+            break;
+        case SheetRecord::CellStart: {
+            const auto r = in.field();
+            const auto s = in.field();
+            startCell(r, s, in.field());
+            break;
+        }
+        case SheetRecord::CellEnd: {
+            const std::string_view value = *in.field();
+            const std::string_view formula = *in.field();
+            endCell(value, formula, *in.field());
+            break;
+        }
+        case SheetRecord::Overlong:
+            failOverlong();
+        }
+    }
+}
+
+SheetBuilder::Type SheetBuilder::typeOf(std::optional<std::string_view> t)
+{
+    if (!t)
+        return Type::Number;
+    if (*t == "s")
+        return Type::Shared;
+    if (*t == "inlineStr")
+        return Type::Inline;
+    if (*t == "str" || *t == "e" || *t == "d")
+        return Type::Text;
+    if (*t == "b")
+        return Type::Boolean;
+    return Type::Number;
+}
+
+void SheetBuilder::fail(const std::string& what) const
+{
+    throw SheetError("The sheet " + m_part + " " + what);
+}
+
+void SheetBuilder::failOverlong() const
+{
+    throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part + " holds more than "
+                     + std::to_string(Limits::maxCellChars) + " characters");
+}
+
+void SheetBuilder::startRow(std::optional<std::string_view> r)
+{
+    std::uint32_t number = m_rowNumber + 1;
+    if (r) {
+        const auto parsed = parseRowNumber(*r);
+        if (!parsed)
+            fail("has a row numbered \"" + std::string(*r) + "\", outside 1 to " + std::to_string(Limits::maxRows));
+        number = *parsed;
+    }
+    if (number > Limits::maxRows)
+        fail("has more than " + std::to_string(Limits::maxRows) + " rows");
+    if (m_sawRow && number <= m_rowNumber)
+        fail("lists row " + std::to_string(number) + " twice or out of order");
+    m_sawRow = true;
+    m_rowNumber = number;
+    m_column = 0;
+    m_sheet.addRow(number);
+}
+
+void SheetBuilder::startCell(std::optional<std::string_view> r, std::optional<std::string_view> s,
+                             std::optional<std::string_view> t)
+{
+    if (!m_sawRow)
+        fail("has a cell outside any row");
+    std::uint32_t column = m_column + 1;
+    if (r) {
+        const auto ref = parseCellReference(*r);
+        if (!ref)
+            fail("has a cell named \"" + std::string(*r) + "\", which is no cell of a sheet");
+        if (ref->row != m_rowNumber)
+            fail("lists the cell " + std::string(*r) + " in row " + std::to_string(m_rowNumber));
+        column = ref->column;
+    }
+    if (column > Limits::maxColumns)
+        fail("has more than " + std::to_string(Limits::maxColumns) + " columns in row " + std::to_string(m_rowNumber));
+    if (column <= m_column)
+        fail("lists the cell " + cellName(column, m_rowNumber) + " twice or out of order");
+    m_column = column;
+    m_type = typeOf(t);
+    m_style = 0;
+    if (s)
+        std::from_chars(s->data(), s->data() + s->size(), m_style);
+}
+
+void SheetBuilder::endCell(std::string_view value, std::string_view formula, std::string_view inlineText)
+{
+    if (m_type == Type::Shared && !(m_showFormulas && !formula.empty()) && !value.empty()) {
+        m_sheet.addSharedCell(m_column, sharedIndex(value));
+        return;
+    }
+    const std::string text = render(value, formula, inlineText);
+    if (utf8Length(text) > Limits::maxCellChars)
+        failOverlong();
+    m_sheet.addCell(m_column, text);
+}
+
+// Checked against the table once it is there (Sheet::resolveSharedStrings).
+std::size_t SheetBuilder::sharedIndex(std::string_view value) const
+{
+    std::size_t index = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
+    if (ec != std::errc() || end != value.data() + value.size())
+        throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part + " refers to the shared string \""
+                         + std::string(value) + "\", which is no index");
+    return index;
+}
+
+std::string SheetBuilder::render(std::string_view value, std::string_view formula, std::string_view inlineText) const
+{
+    if (m_showFormulas && !formula.empty())
+        return "=" + std::string(formula);
+    if (m_type == Type::Shared)
+        return {};
+    if (m_type == Type::Inline)
+        return decodeEscapes(inlineText);
+    if (m_type == Type::Text)
+        return decodeEscapes(value);
+    if (m_type == Type::Boolean)
+        return value.empty() ? std::string() : (value == "0" ? "FALSE" : "TRUE");
+    if (value.empty())
+        return {};
+    double number = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(number))
+        throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part + " holds \"" + std::string(value)
+                         + "\", which is not a number");
+    // A formula's cached value is a plain value, whatever the cell's format.
+    const NumberKind kind = !formula.empty() || m_style >= m_kinds.size() ? NumberKind::Other : m_kinds[m_style];
+    return numberText(number, kind, m_date1904, m_format);
+}
+
+} // namespace sheet

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "sheet/NumberFormat.h"
+#include "sheet/RegionalFormat.h"
+#include "sheet/Sheet.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sheet {
+
+// Builds a sheet from the records of its part (SheetRecords.h), batch by batch in document
+// order: checks the rows and cells (numbering, order, Excel's limits, values that are no
+// number) and renders each cell's value as text; a cell that shows a shared string keeps its
+// index for Sheet::resolveSharedStrings. Throws SheetError naming the part and the cell.
+class SheetBuilder {
+public:
+    SheetBuilder(const std::string& part, const std::vector<NumberKind>& kinds, bool date1904,
+                 const RegionalFormat& format, Sheet& sheet);
+
+    void consume(std::string_view batch);
+
+private:
+    // A cell's t attribute: "s", "inlineStr", "str", "e" and "d" (shown as written), "b"; any
+    // other value, or none, is a number.
+    enum class Type { Number, Shared, Inline, Text, Boolean };
+    static Type typeOf(std::optional<std::string_view> t);
+
+    [[noreturn]] void fail(const std::string& what) const;
+    [[noreturn]] void failOverlong() const;
+    void startRow(std::optional<std::string_view> r);
+    void startCell(std::optional<std::string_view> r, std::optional<std::string_view> s, std::optional<std::string_view> t);
+    void endCell(std::string_view value, std::string_view formula, std::string_view inlineText);
+    std::size_t sharedIndex(std::string_view value) const;
+    std::string render(std::string_view value, std::string_view formula, std::string_view inlineText) const;
+
+    const std::string& m_part;
+    const std::vector<NumberKind>& m_kinds;
+    bool m_date1904;
+    const RegionalFormat& m_format;
+    Sheet& m_sheet;
+
+    bool m_showFormulas = false;
+    bool m_sawRow = false;
+    std::uint32_t m_rowNumber = 0;
+    std::uint32_t m_column = 0;
+    Type m_type = Type::Number;
+    std::size_t m_style = 0;
+};
+
+} // namespace sheet
