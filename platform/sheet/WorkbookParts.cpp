@@ -51,9 +51,11 @@ private:
     bool m_sawView = false;
 };
 
-class SharedStringsHandler : public XmlHandler {
+} // namespace
+
+class SharedStringsReader::Handler : public XmlHandler {
 public:
-    SharedStringsHandler(const std::string& part, std::size_t partBytes)
+    Handler(const std::string& part, std::size_t partBytes)
         : m_part(part)
         , m_partBytes(partBytes)
     {
@@ -64,7 +66,7 @@ public:
             // Room for the count the table gives, as far as the part can hold that many (an item
             // takes at least "<si/>").
             const long count = toNumber(a.get("uniqueCount"), toNumber(a.get("count"), 0));
-            // The text is never longer than the part.
+            // The text is never longer than the part (the table grows if the size was not known).
             if (count > 0)
                 strings.reserve(m_partBytes, std::min({static_cast<std::size_t>(count), Limits::maxSharedStrings, m_partBytes / 5}));
         } else if (name == "si") {
@@ -113,6 +115,8 @@ private:
     bool m_inText = false;
     int m_phonetic = 0;
 };
+
+namespace {
 
 class StylesHandler : public XmlHandler {
 public:
@@ -209,11 +213,30 @@ WorkbookInfo parseWorkbook(const std::string& part, std::string_view xml)
     return handler.info;
 }
 
+SharedStringsReader::SharedStringsReader(const std::string& part, std::size_t expectedBytes)
+    : m_handler(std::make_unique<Handler>(part, expectedBytes))
+    , m_scanner(std::make_unique<XmlScanner>(part, *m_handler))
+{
+}
+
+SharedStringsReader::~SharedStringsReader() = default;
+
+void SharedStringsReader::feed(std::string_view chunk)
+{
+    m_scanner->feed(chunk);
+}
+
+StringTable SharedStringsReader::finish()
+{
+    m_scanner->finish();
+    return std::move(m_handler->strings);
+}
+
 StringTable parseSharedStrings(const std::string& part, std::string_view xml)
 {
-    SharedStringsHandler handler(part, xml.size());
-    XmlScanner::parse(part, xml, handler);
-    return std::move(handler.strings);
+    SharedStringsReader reader(part, xml.size());
+    reader.feed(xml);
+    return reader.finish();
 }
 
 std::vector<NumberKind> parseCellFormats(const std::string& part, std::string_view xml)

@@ -67,7 +67,10 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
     std::future<StringTable> shared;
     if (const Relationship* r = findByKind(parts, "sharedStrings"); r && !r->external && package.contains(r->target)) {
         shared = std::async(std::launch::async, [own = package.reopen(), part = r->target] {
-            return parseSharedStrings(part, own->readAll(part, Limits::maxPartBytes));
+            // Streamed: the part itself is never held whole.
+            SharedStringsReader reader(part, static_cast<std::size_t>(own->expectedSize(part)));
+            own->read(part, Limits::maxPartBytes, [&](std::string_view chunk) { reader.feed(chunk); });
+            return reader.finish();
         });
     }
     Sheet sheet;

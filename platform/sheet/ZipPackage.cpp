@@ -177,17 +177,22 @@ std::unique_ptr<ZipPackage> ZipPackage::reopen() const
     return std::make_unique<ZipPackage>(m_archive->path);
 }
 
+std::uint64_t ZipPackage::expectedSize(const std::string& name) const
+{
+    // Workbook parts shrink 5 to 20 times: a lying header must not reserve gigabytes.
+    constexpr std::uint64_t plausibleRatio = 64;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(m_archive->zip, name.c_str(), ZIP_FL_ENC_RAW, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
+        return 0;
+    return std::min(stat.size, plausibleRatio * m_archive->bytes);
+}
+
 std::string ZipPackage::readAll(const std::string& name, std::uint64_t maxBytes) const
 {
     std::string content;
-    // The header's size saves growing the buffer. Believed only as far as the package could
-    // plausibly inflate (workbook parts shrink 5 to 20 times): a lying header must not reserve
-    // gigabytes.
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    constexpr std::uint64_t plausibleRatio = 64;
-    if (zip_stat(m_archive->zip, name.c_str(), ZIP_FL_ENC_RAW, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0)
-        content.reserve(static_cast<std::size_t>(std::min({stat.size, maxBytes, plausibleRatio * m_archive->bytes})));
+    // The header's size saves growing the buffer.
+    content.reserve(static_cast<std::size_t>(std::min(expectedSize(name), maxBytes)));
     adviseHugePages(content.data(), content.capacity());
     read(name, maxBytes, [&](std::string_view chunk) { content.append(chunk); });
     return content;

@@ -32,6 +32,9 @@ public:
     // An error of either ends both.
     void readAhead(const std::string& name, std::uint64_t maxBytes,
                    const std::function<void(std::string_view)>& sink) const;
+    // The entry's inflated size as its header gives it, to size buffers by: believed only as far
+    // as the package could plausibly inflate, since a header may lie; 0 when not given.
+    std::uint64_t expectedSize(const std::string& name) const;
     // The whole entry, for the small parts.
     std::string readAll(const std::string& name, std::uint64_t maxBytes) const;
 
