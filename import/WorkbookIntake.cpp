@@ -88,7 +88,7 @@ void checkDataRows(const sheet::Sheet& sheet)
         // Cells are in column order, one a column: A to J are present when the first ten cells
         // are in columns 1 to 10, and the first that is not names the first absent column.
         for (std::uint32_t c = 1; c <= 10; ++c) {
-            if (row.cells.size() < c || row.cells[c - 1].column != c)
+            if (row.cells.size() < c || row.cells[c - 1].column() != c)
                 throw IntakeError(QStringLiteral("Lipseste celula ") + name(c, row.number), c, row.number);
         }
     }
@@ -140,7 +140,7 @@ std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
     for (const sheet::Row& row : sheet.rows()) {
         size += perRow;
         for (const sheet::Cell& cell : row.cells)
-            size += cell.column <= 10 ? cell.text().size() : 0;
+            size += cell.column() <= 10 ? cell.text().size() : 0;
     }
     std::string out;
     out.reserve(size + size / 32);

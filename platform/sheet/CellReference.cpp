@@ -9,10 +9,11 @@ std::optional<std::uint32_t> parseRowNumber(std::string_view text)
     if (text.empty() || text.size() > 7)
         return std::nullopt;
     std::uint32_t row = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
+    for (const char c : text) {
+        const auto digit = static_cast<unsigned char>(c - '0');
+        if (digit > 9)
             return std::nullopt;
-        row = row * 10 + static_cast<std::uint32_t>(c - '0');
+        row = row * 10 + digit;
     }
     if (row == 0 || row > Limits::maxRows)
         return std::nullopt;
@@ -21,15 +22,15 @@ std::optional<std::uint32_t> parseRowNumber(std::string_view text)
 
 std::optional<CellReference> parseCellReference(std::string_view text)
 {
+    // Read for every cell of a sheet, so by arithmetic on the bytes: c | 0x20 folds an ASCII
+    // capital to its small letter, and only letters then fall within 26 of 'a'.
     std::size_t i = 0;
     std::uint32_t column = 0;
-    while (i < text.size() && i < 4) {
-        const char c = text[i];
-        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        if (upper < 'A' || upper > 'Z')
+    for (; i < text.size() && i < 4; ++i) {
+        const auto letter = static_cast<unsigned char>((text[i] | 0x20) - 'a');
+        if (letter >= 26)
             break;
-        column = column * 26 + static_cast<std::uint32_t>(upper - 'A' + 1);
-        ++i;
+        column = column * 26 + letter + 1;
     }
     if (i == 0 || column > Limits::maxColumns)
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 
 namespace sheet {
@@ -23,14 +24,16 @@ constexpr std::size_t firstTextBlock = std::size_t{64} << 10;
 constexpr std::size_t lastTextBlock = std::size_t{4} << 20;
 
 static_assert(std::is_trivially_destructible_v<Cell>, "cells are released with their block, unseen");
+static_assert(Limits::maxColumns < (1u << Cell::columnBits) && 4 * Limits::maxCellChars <= Cell::maxLength,
+              "a cell's column and length fit their bits");
 
 } // namespace
 
 const Cell* Row::find(std::uint32_t column) const
 {
     const auto it = std::lower_bound(cells.begin(), cells.end(), column,
-                                     [](const Cell& c, std::uint32_t col) { return c.column < col; });
-    return it != cells.end() && it->column == column ? &*it : nullptr;
+                                     [](const Cell& c, std::uint32_t col) { return c.column() < col; });
+    return it != cells.end() && it->column() == column ? &*it : nullptr;
 }
 
 const Row* Sheet::findRow(std::uint32_t number) const
@@ -51,17 +54,24 @@ void Sheet::resolveSharedStrings(StringTable strings, const std::string& part)
             Cell& cell = const_cast<Cell&>(c);
             const auto index = reinterpret_cast<std::uintptr_t>(cell.m_text);
             if (index >= m_shared.size())
-                throw SheetError("The cell " + cellName(cell.column, row.number) + " of " + part + " refers to shared string "
+                throw SheetError("The cell " + cellName(cell.column(), row.number) + " of " + part + " refers to shared string "
                                  + std::to_string(index) + ", but the table holds " + std::to_string(m_shared.size()));
             const std::string_view text = m_shared[index];
             // Bytes bound characters from above: only a long string needs counting.
             if (text.size() > Limits::maxCellChars && utf8Length(text) > Limits::maxCellChars)
-                throw SheetError("The cell " + cellName(cell.column, row.number) + " of " + part + " holds more than "
+                throw SheetError("The cell " + cellName(cell.column(), row.number) + " of " + part + " holds more than "
                                  + std::to_string(Limits::maxCellChars) + " characters");
-            cell.m_text = text.data();
-            cell.m_length = static_cast<std::uint32_t>(text.size());
+            cell = Cell(cell.column(), text);
         }
     }
+}
+
+void Sheet::reserveRows(std::size_t count)
+{
+    if (count <= m_rows.capacity())
+        return;
+    m_rows.reserve(std::min<std::size_t>(count, Limits::maxRows));
+    adviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(Row));
 }
 
 void Sheet::addRow(std::uint32_t number)
@@ -73,8 +83,10 @@ void Sheet::addRow(std::uint32_t number)
     m_rows.push_back(Row{number, {}});
 }
 
-void Sheet::placeCell(std::uint32_t column, std::string_view text)
+Cell& Sheet::placeCell(std::uint32_t column, std::string_view text)
 {
+    if (text.size() > Cell::maxLength)
+        throw std::length_error("a cell's text is longer than any cell holds"); // checked before, by the reader
     Row& row = m_rows.back();
     if (m_cellBlocks.empty() || m_cellsUsed == m_cellBlockSize) {
         // Raw storage, so that nothing touches its pages before they are advised; cells are
@@ -88,6 +100,7 @@ void Sheet::placeCell(std::uint32_t column, std::string_view text)
     }
     Cell* cell = new (m_cellBlock + m_cellsUsed++) Cell(column, text);
     row.cells = {row.cells.empty() ? cell : row.cells.data(), row.cells.size() + 1};
+    return *cell;
 }
 
 std::string_view Sheet::keep(std::string_view text)
@@ -115,9 +128,8 @@ void Sheet::addCell(std::uint32_t column, std::string_view text)
 
 void Sheet::addSharedCell(std::uint32_t column, std::size_t index)
 {
-    placeCell(column, {});
-    Cell& cell = m_cellBlock[m_cellsUsed - 1];
-    cell.m_length = Cell::sharedPending;
+    Cell& cell = placeCell(column, {});
+    cell.m_columnAndLength = column | Cell::sharedPending << Cell::columnBits;
     cell.m_text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(index));
 }
 

@@ -14,29 +14,36 @@
 namespace sheet {
 
 // A cell the file stores, with its value rendered as text (empty for a cell stored with only a
-// style). Columns and rows count from 1. The text belongs to the sheet; sixteen bytes a cell.
+// style). Columns and rows count from 1. The text belongs to the sheet. Twelve bytes a cell: a
+// million rows of ten cells are 120 MB, every byte of which the kernel has to clear first.
+#pragma pack(push, 4)
 class Cell {
 public:
     Cell() = default;
     Cell(std::uint32_t column, std::string_view text)
-        : column(column)
-        , m_length(static_cast<std::uint32_t>(text.size()))
-        , m_text(text.data())
+        : m_text(text.data())
+        , m_columnAndLength(column | static_cast<std::uint32_t>(text.size()) << columnBits)
     {
     }
 
-    std::uint32_t column = 0;
-    std::string_view text() const { return {m_text, m_length}; }
+    std::uint32_t column() const { return m_columnAndLength & ((1u << columnBits) - 1); }
+    std::string_view text() const { return {m_text, length()}; }
+
+    // What the packing holds: any column of a sheet, and a cell's most characters in UTF-8.
+    static constexpr unsigned columnBits = 15;
+    static constexpr std::size_t maxLength = (std::size_t{1} << (32 - columnBits)) - 2;
 
 private:
     friend class Sheet;
+    std::uint32_t length() const { return m_columnAndLength >> columnBits; }
     // A cell that shows a shared string before the table is there: m_text holds the index.
-    static constexpr std::uint32_t sharedPending = UINT32_MAX;
-    bool isSharedPending() const { return m_length == sharedPending; }
+    static constexpr std::uint32_t sharedPending = maxLength + 1;
+    bool isSharedPending() const { return length() == sharedPending; }
 
-    std::uint32_t m_length = 0; // a cell holds at most 32,767 characters
     const char* m_text = nullptr;
+    std::uint32_t m_columnAndLength = 0;
 };
+#pragma pack(pop)
 
 // A row the file stores (cells, or only formatting of the row), its cells in column order.
 struct Row {
@@ -65,6 +72,9 @@ public:
 
     // Building: in ascending order a row and its cells in column order; a cell that shows a
     // shared string by its index, which the table, read meanwhile, answers at the end.
+    // Room for about this many rows (at most a sheet's), so that a large sheet's rows are not
+    // copied as they grow; the room not used takes no memory until it is written.
+    void reserveRows(std::size_t count);
     void addRow(std::uint32_t number);
     void addCell(std::uint32_t column, std::string_view text);
     void addSharedCell(std::uint32_t column, std::size_t index);
@@ -74,7 +84,7 @@ public:
     void resolveSharedStrings(StringTable strings, const std::string& part);
 
 private:
-    void placeCell(std::uint32_t column, std::string_view text);
+    Cell& placeCell(std::uint32_t column, std::string_view text);
     std::string_view keep(std::string_view text);
 
     StringTable m_shared;

@@ -82,6 +82,8 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
         const SheetEntry& active = workbook.sheets[workbook.activeTab];
         sheetPart = requirePart(package, findById(parts, active.relationshipId), "sheet \"" + active.name + "\"");
         sheet.name = active.name;
+        // No row takes fewer bytes than "<row/>".
+        sheet.reserveRows(static_cast<std::size_t>(package.expectedSize(sheetPart) / 6));
         // Three stages on their own threads: inflating, scanning the XML into records, and (on
         // this one) building the cells from them.
         SheetBuilder builder(sheetPart, kinds, workbook.date1904, format, sheet);

@@ -16,7 +16,7 @@ public:
         m_columns = 0;
         for (const sheet::Row& row : m_sheet.rows()) {
             if (!row.cells.empty())
-                m_columns = std::max(m_columns, row.cells.back().column);
+                m_columns = std::max(m_columns, row.cells.back().column());
         }
         endResetModel();
     }
