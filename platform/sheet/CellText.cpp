@@ -91,6 +91,58 @@ std::string generalNumberText(double value, const RegionalFormat& format)
     return out;
 }
 
+std::optional<std::string> generalTextOfDecimal(std::string_view written, const RegionalFormat& format)
+{
+    // A decimal of at most fifteen significant digits reads as a double whose shortest form is
+    // that decimal (a double's spacing is far below the fifteenth digit), so the general form
+    // is the decimal itself, as long as it needs no exponent (from 0.00001 to below 1E15).
+    std::size_t i = 0;
+    const bool negative = i < written.size() && written[i] == '-';
+    if (negative)
+        ++i;
+    const std::size_t integerBegin = i;
+    while (i < written.size() && written[i] >= '0' && written[i] <= '9')
+        ++i;
+    const std::size_t integerDigits = i - integerBegin;
+    if (integerDigits == 0 || (integerDigits > 1 && written[integerBegin] == '0'))
+        return std::nullopt;
+    std::size_t point = written.size();
+    std::size_t fractionDigits = 0;
+    if (i < written.size() && written[i] == '.') {
+        point = i++;
+        while (i < written.size() && written[i] >= '0' && written[i] <= '9')
+            ++i;
+        fractionDigits = i - point - 1;
+        if (fractionDigits == 0 || written[i - 1] == '0')
+            return std::nullopt;
+    }
+    if (i != written.size())
+        return std::nullopt;
+    std::size_t significant = integerDigits + fractionDigits;
+    if (written[integerBegin] == '0') {
+        if (fractionDigits == 0)
+            return negative ? std::nullopt : std::optional<std::string>("0"); // "-0" is 0: left to the conversion
+        // 0.000ddd: the leading zeros are no significant digits, and more than four of them
+        // would call for the exponent form.
+        std::size_t zeros = 0;
+        while (written[point + 1 + zeros] == '0')
+            ++zeros;
+        if (zeros > 4)
+            return std::nullopt;
+        significant = fractionDigits - zeros;
+    }
+    if (significant > 15)
+        return std::nullopt;
+    std::string out;
+    out.reserve(written.size() + format.decimalSeparator.size());
+    out.append(written.substr(0, point));
+    if (point != written.size()) {
+        out += format.decimalSeparator;
+        out.append(written.substr(point + 1));
+    }
+    return out;
+}
+
 std::string numberText(double value, NumberKind kind, bool date1904, const RegionalFormat& format)
 {
     if (kind == NumberKind::Other || !std::isfinite(value))

@@ -3,7 +3,9 @@
 #include "sheet/NumberFormat.h"
 #include "sheet/RegionalFormat.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace sheet {
 
@@ -11,6 +13,13 @@ namespace sheet {
 // exponent form ("1,23456789012346E15", "1E-6") when there are more than 15 digits before the
 // decimal separator or the value is below 0.00001.
 std::string generalNumberText(double value, const RegionalFormat& format);
+
+// The general form of a number as the file writes it, when that is a plain decimal of at most
+// fifteen significant digits, no exponent, no leading or trailing zeros ("461.01", "-0.5",
+// "1200", as writers store most numbers): that decimal with the decimal separator, the same
+// text as generalNumberText() gives for its value, found without converting it. Nothing for
+// any other writing.
+std::optional<std::string> generalTextOfDecimal(std::string_view written, const RegionalFormat& format);
 
 // A number shown through a format of the given kind: a date or date and time from 0 up to
 // 31 December 9999 as the short date (then a space and the long time when the time of day is not

@@ -162,13 +162,17 @@ std::string SheetBuilder::render(std::string_view value, std::string_view formul
         return value.empty() ? std::string() : (value == "0" ? "FALSE" : "TRUE");
     if (value.empty())
         return {};
+    // A formula's cached value is a plain value, whatever the cell's format.
+    const NumberKind kind = !formula.empty() || m_style >= m_kinds.size() ? NumberKind::Other : m_kinds[m_style];
+    if (kind == NumberKind::Other) {
+        if (auto text = generalTextOfDecimal(value, m_format))
+            return std::move(*text);
+    }
     double number = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(number))
         throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part + " holds \"" + std::string(value)
                          + "\", which is not a number");
-    // A formula's cached value is a plain value, whatever the cell's format.
-    const NumberKind kind = !formula.empty() || m_style >= m_kinds.size() ? NumberKind::Other : m_kinds[m_style];
     return numberText(number, kind, m_date1904, m_format);
 }
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -80,6 +81,58 @@ TEST(GeneralNumber, TheShortestFormOfFewDigitsIsTheFifteenDigitRounding)
         ++compared;
     }
     EXPECT_GT(compared, 150000);
+}
+
+// A plain decimal as the file writes it is shown without converting it: only where that gives
+// exactly what the conversion gives, and for the forms writers use.
+TEST(GeneralNumber, APlainDecimalIsShownAsWritten)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "0"}, {"5", "5"}, {"-5", "-5"}, {"461.01", "461,01"}, {"-0.5", "-0,5"}, {"1200", "1200"},
+        {"0.00001", "0,00001"}, {"0.000012345", "0,000012345"}, {"999999999999999", "999999999999999"},
+        {"0.123456789012345", "0,123456789012345"}, {"12345678.1234567", "12345678,1234567"},
+        // Left to the conversion: exponents, sixteen digits or more, zeros a writer would not
+        // write, and what is no number at all.
+        {"-0", nullptr}, {"0.000001", nullptr}, {"1000000000000000", nullptr}, {"1234567890123456", nullptr},
+        {"0.1234567890123456", nullptr}, {"1E3", nullptr}, {"1e-7", nullptr}, {"007", nullptr}, {"-07", nullptr},
+        {"1.50", nullptr}, {"1.", nullptr}, {".5", nullptr}, {"+1", nullptr}, {"", nullptr}, {"-", nullptr},
+        {"1,5", nullptr}, {"1.2.3", nullptr}, {" 1", nullptr}, {"0x10", nullptr}, {"inf", nullptr},
+    };
+    for (const auto& [written, text] : cases) {
+        const auto shown = sheet::generalTextOfDecimal(written, ro);
+        if (text) {
+            EXPECT_EQ(shown, std::optional<std::string>(text)) << written;
+        } else {
+            EXPECT_EQ(shown, std::nullopt) << written;
+        }
+    }
+    // Random decimals of one to fifteen significant digits at every scale the plain form covers,
+    // written as a writer writes them: shown, and as the conversion shows them.
+    std::mt19937_64 random(16);
+    for (int i = 0; i < 100000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 15);
+        std::string mantissa = std::to_string(1 + random() % 9);
+        for (int d = 1; d < digits; ++d)
+            mantissa += static_cast<char>('0' + random() % 10);
+        while (mantissa.size() > 1 && mantissa.back() == '0')
+            mantissa.pop_back();
+        const int exponent = static_cast<int>(random() % 20) - 5; // of the first digit, -5 to 14
+        std::string written;
+        if (exponent < 0) {
+            written = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+        } else if (static_cast<std::size_t>(exponent) + 1 >= mantissa.size()) {
+            written = mantissa + std::string(static_cast<std::size_t>(exponent) + 1 - mantissa.size(), '0');
+        } else {
+            written = mantissa.substr(0, static_cast<std::size_t>(exponent) + 1) + "." + mantissa.substr(static_cast<std::size_t>(exponent) + 1);
+        }
+        if (random() % 2)
+            written = "-" + written;
+        double value = 0;
+        std::from_chars(written.data(), written.data() + written.size(), value);
+        const auto shown = sheet::generalTextOfDecimal(written, ro);
+        ASSERT_TRUE(shown.has_value()) << written;
+        ASSERT_EQ(*shown, sheet::generalNumberText(value, ro)) << written;
+    }
 }
 
 TEST(GeneralNumber, UsesTheGivenDecimalSeparator)
