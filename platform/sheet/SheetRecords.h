@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,38 +20,62 @@ enum class SheetRecord : unsigned char {
     Overlong,  // the cell's text has grown beyond what any cell holds
 };
 
-// Appends records to a batch: a kind, then its fields, each of which may be absent.
+// Writes records into a batch: a kind, then its fields, each of which may be absent.
 class SheetRecordWriter {
 public:
-    explicit SheetRecordWriter(std::string& batch)
-        : m_batch(batch)
-    {
-    }
-
-    void begin(SheetRecord kind) { m_batch += static_cast<char>(kind); }
+    void begin(SheetRecord kind) { put(static_cast<char>(kind)); }
 
     void field(std::optional<std::string_view> value) { value ? field(*value) : absent(); }
     void field(std::string_view value)
     {
+        char* p = room(1 + sizeof(std::uint32_t) + value.size());
         // Most fields are a few bytes: their length takes one byte.
         if (value.size() < longLength) {
-            m_batch += static_cast<char>(value.size());
+            *p++ = static_cast<char>(value.size());
         } else {
             const auto length = static_cast<std::uint32_t>(value.size());
-            char bytes[1 + sizeof length] = {static_cast<char>(longLength)};
-            std::memcpy(bytes + 1, &length, sizeof length);
-            m_batch.append(bytes, sizeof bytes);
+            *p++ = static_cast<char>(longLength);
+            std::memcpy(p, &length, sizeof length);
+            p += sizeof length;
         }
-        m_batch.append(value);
+        if (!value.empty())
+            std::memcpy(p, value.data(), value.size());
+        m_size = static_cast<std::size_t>(p - m_data.get()) + value.size();
     }
-    void absent() { m_batch += static_cast<char>(absentLength); }
+    void absent() { put(static_cast<char>(absentLength)); }
+
+    // The records written since the last clear(); valid until the next write.
+    std::string_view batch() const { return {m_data.get(), m_size}; }
+    std::size_t size() const { return m_size; }
+    void clear() { m_size = 0; }
 
     // Length bytes beyond the short lengths: four bytes of length follow, or the field is absent.
     static constexpr unsigned char longLength = 0xFD;
     static constexpr unsigned char absentLength = 0xFE;
 
 private:
-    std::string& m_batch;
+    void put(char byte)
+    {
+        *room(1) = byte;
+        ++m_size;
+    }
+
+    char* room(std::size_t bytes)
+    {
+        if (m_capacity - m_size < bytes) {
+            const std::size_t capacity = std::max(2 * m_capacity, m_size + bytes + 4096);
+            auto data = std::make_unique<char[]>(capacity);
+            if (m_size > 0)
+                std::memcpy(data.get(), m_data.get(), m_size);
+            m_data = std::move(data);
+            m_capacity = capacity;
+        }
+        return m_data.get() + m_size;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 
 // Reads back what a SheetRecordWriter wrote, record by record.

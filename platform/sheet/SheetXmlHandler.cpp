@@ -15,63 +15,72 @@ constexpr std::size_t batchBytes = 64 << 10;
 SheetXmlHandler::SheetXmlHandler(ChunkSink sink)
     : m_sink(std::move(sink))
 {
-    m_batch.reserve(batchBytes + 256);
 }
 
 void SheetXmlHandler::start(std::string_view name, const XmlAttributes& a)
 {
-    SheetRecordWriter out(m_batch);
-    // The names most often met are tested first: a cell's value, then the cell itself.
-    if (m_inData && m_inCell && name == "v") {
-        m_text = &m_value;
-    } else if (m_inData && name == "c") {
-        out.begin(SheetRecord::CellStart);
-        out.field(a.get("r"));
-        out.field(a.get("s"));
-        out.field(a.get("t"));
-        m_inCell = true;
-        m_value.clear();
-        m_formula.clear();
-        m_inlineText.clear();
-        m_phonetic = 0;
-    } else if (m_inData && name == "row") {
-        out.begin(SheetRecord::Row);
-        out.field(a.get("r"));
-    } else if (name == "sheetView") {
-        out.begin(SheetRecord::View);
-        out.field(a.get("showFormulas"));
-    } else if (name == "sheetData") {
-        m_inData = true;
-    } else if (!m_inData) {
-        return;
-    } else if (m_inCell && name == "f") {
-        m_text = &m_formula;
-    } else if (m_inCell && name == "is") {
-        m_inInline = true;
-    } else if (m_inInline && name == "rPh") {
-        ++m_phonetic;
-    } else if (m_inInline && name == "t" && m_phonetic == 0) {
-        m_text = &m_inlineText;
+    // By length first: this is asked of every element of the sheet.
+    switch (name.size()) {
+    case 1:
+        if (!m_inData)
+            return;
+        if (name[0] == 'v' && m_inCell) {
+            m_text = &m_value;
+        } else if (name[0] == 'c') {
+            m_records.begin(SheetRecord::CellStart);
+            m_records.field(a.get("r"));
+            m_records.field(a.get("s"));
+            m_records.field(a.get("t"));
+            m_inCell = true;
+            m_value.clear();
+            m_formula.clear();
+            m_inlineText.clear();
+            m_phonetic = 0;
+        } else if (name[0] == 'f' && m_inCell) {
+            m_text = &m_formula;
+        } else if (name[0] == 't' && m_inInline && m_phonetic == 0) {
+            m_text = &m_inlineText;
+        }
+        break;
+    case 2:
+        if (m_inData && m_inCell && name == "is")
+            m_inInline = true;
+        break;
+    case 3:
+        if (m_inData && name == "row") {
+            m_records.begin(SheetRecord::Row);
+            m_records.field(a.get("r"));
+        } else if (m_inData && m_inInline && name == "rPh") {
+            ++m_phonetic;
+        }
+        break;
+    case 9:
+        if (name == "sheetView") {
+            m_records.begin(SheetRecord::View);
+            m_records.field(a.get("showFormulas"));
+        } else if (name == "sheetData") {
+            m_inData = true;
+        }
+        break;
+    default:
+        break;
     }
-    if (m_batch.size() >= batchBytes)
+    if (m_records.size() >= batchBytes)
         flush();
 }
 
 void SheetXmlHandler::end(std::string_view name)
 {
-    if (name == "v" || name == "f" || name == "t") {
-        if (m_inData)
-            m_text = nullptr;
-    } else if (name == "c") {
-        if (m_inData)
+    if (name.size() == 1 && m_inData) {
+        if (name[0] == 'c')
             endCell();
+        else if (name[0] == 'v' || name[0] == 'f' || name[0] == 't')
+            m_text = nullptr;
     } else if (name == "sheetData") {
         m_inData = false;
-    } else if (!m_inData) {
-        return;
-    } else if (name == "rPh") {
+    } else if (m_inData && name == "rPh") {
         --m_phonetic;
-    } else if (name == "is") {
+    } else if (m_inData && name == "is") {
         m_inInline = false;
     }
 }
@@ -83,7 +92,7 @@ void SheetXmlHandler::text(std::string_view t)
     m_text->append(t);
     if (m_text->size() > 4 * Limits::maxCellChars) {
         // Told where it happens; what follows of this cell is not kept.
-        SheetRecordWriter(m_batch).begin(SheetRecord::Overlong);
+        m_records.begin(SheetRecord::Overlong);
         m_text->clear();
         m_text = nullptr;
         m_inCell = false;
@@ -97,22 +106,23 @@ void SheetXmlHandler::endCell()
         return;
     m_inCell = false;
     m_text = nullptr;
-    SheetRecordWriter out(m_batch);
-    out.begin(SheetRecord::CellEnd);
-    out.field(std::string_view(m_value));
-    out.field(std::string_view(m_formula));
-    out.field(std::string_view(m_inlineText));
-    if (m_batch.size() >= batchBytes)
+    m_records.begin(SheetRecord::CellEnd);
+    m_records.field(std::string_view(m_value));
+    m_records.field(std::string_view(m_formula));
+    m_records.field(std::string_view(m_inlineText));
+    if (m_records.size() >= batchBytes)
         flush();
 }
 
 void SheetXmlHandler::flush()
 {
-    if (m_batch.empty())
+    if (m_records.size() == 0)
         return;
-    m_handed.swap(m_batch);
-    m_batch.clear();
-    m_sink(m_handed);
+    // Cleared first: a batch is handed on once, even when the sink throws. Its bytes stay as
+    // they are while the sink reads them.
+    const std::string_view batch = m_records.batch();
+    m_records.clear();
+    m_sink(batch);
 }
 
 } // namespace sheet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sheet/ChunkQueue.h"
+#include "sheet/SheetRecords.h"
 #include "sheet/XmlReader.h"
 
 #include <string>
@@ -20,15 +21,14 @@ public:
     void end(std::string_view name) override;
     void text(std::string_view text) override;
 
-    // Hands on the records not yet handed on. A batch is handed on once, even when the sink throws.
+    // Hands on the records not yet handed on; a batch is handed on once, even when the sink throws.
     void flush();
 
 private:
     void endCell();
 
     ChunkSink m_sink;
-    std::string m_batch;
-    std::string m_handed; // the batch being handed on; its buffer is reused
+    SheetRecordWriter m_records;
 
     bool m_inData = false;
     bool m_inCell = false;

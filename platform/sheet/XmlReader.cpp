@@ -5,35 +5,20 @@
 #include <expat.h>
 
 #include <exception>
+#include <vector>
 
 namespace sheet {
 
 namespace {
 
-// Attributes as expat hands them: name, value, name, value, ..., null.
-class ExpatAttributes : public XmlAttributes {
-public:
-    explicit ExpatAttributes(const char** pairs)
-        : m_pairs(pairs)
-    {
-    }
-    std::optional<std::string_view> get(std::string_view name) const override
-    {
-        for (const char** p = m_pairs; p && *p; p += 2) {
-            if (localName(p[0]) == name)
-                return p[1];
-        }
-        return std::nullopt;
-    }
-    void visit(const std::function<void(std::string_view, std::string_view)>& each) const override
-    {
-        for (const char** p = m_pairs; p && *p; p += 2)
-            each(p[0], p[1]);
-    }
-
-private:
-    const char** m_pairs;
-};
+// Attributes as expat hands them (name, value, name, value, ..., null) as a list.
+const std::vector<XmlAttribute>& listOf(const char** pairs, std::vector<XmlAttribute>& list)
+{
+    list.clear();
+    for (const char** p = pairs; p && *p; p += 2)
+        list.push_back({p[0], localName(p[0]), p[1]});
+    return list;
+}
 
 } // namespace
 
@@ -51,6 +36,7 @@ struct XmlReader::State {
     XML_Parser parser;
     std::exception_ptr error;
     bool doctype = false;
+    std::vector<XmlAttribute> attributes; // of the element being started, its buffer reused
 
     // Once a handler has failed, expat may still deliver the callbacks of the same parse step (the
     // end of an empty element, say): they are ignored, so no handler runs past its own error.
@@ -60,7 +46,7 @@ struct XmlReader::State {
         if (s->error)
             return;
         try {
-            s->handler->start(localName(name), ExpatAttributes(attributes));
+            s->handler->start(localName(name), XmlAttributes(listOf(attributes, s->attributes)));
         } catch (...) {
             s->stop(std::current_exception());
         }
@@ -115,7 +101,7 @@ struct XmlReader::State {
 };
 
 XmlReader::XmlReader(std::string partName, XmlHandler& handler)
-    : m_state(new State{std::move(partName), &handler, XML_ParserCreate(nullptr), nullptr})
+    : m_state(new State{std::move(partName), &handler, XML_ParserCreate(nullptr), nullptr, false, {}})
 {
     if (!m_state->parser) {
         delete m_state;

@@ -1,20 +1,48 @@
 #pragma once
 
-#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace sheet {
 
-// The attributes of one element, valid while its start() runs.
+struct XmlAttribute {
+    std::string_view name;  // as written, with any prefix
+    std::string_view local; // without it
+    std::string_view value;
+};
+
+// The attributes of one element, in document order, valid while its start() runs. A plain list
+// rather than an interface: it is asked for every cell of a sheet.
 class XmlAttributes {
 public:
-    virtual ~XmlAttributes() = default;
+    explicit XmlAttributes(std::span<const XmlAttribute> attributes)
+        : m_attributes(attributes)
+    {
+    }
+
     // The value of the attribute with this local name (any namespace prefix); nothing when absent.
-    virtual std::optional<std::string_view> get(std::string_view localName) const = 0;
-    // Every attribute in document order, with its qualified name.
-    virtual void visit(const std::function<void(std::string_view name, std::string_view value)>& each) const = 0;
+    std::optional<std::string_view> get(std::string_view localName) const
+    {
+        for (const XmlAttribute& a : m_attributes) {
+            // Names are short: compared byte by byte rather than by a call to memcmp.
+            if (a.local.size() != localName.size())
+                continue;
+            std::size_t i = 0;
+            while (i < localName.size() && a.local[i] == localName[i])
+                ++i;
+            if (i == localName.size())
+                return a.value;
+        }
+        return std::nullopt;
+    }
+
+    auto begin() const { return m_attributes.begin(); }
+    auto end() const { return m_attributes.end(); }
+
+private:
+    std::span<const XmlAttribute> m_attributes;
 };
 
 // "x:name" -> "name": names are matched by their local part, whatever prefix a writer chose.

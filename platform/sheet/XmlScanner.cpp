@@ -210,30 +210,6 @@ std::size_t safeCut(std::string_view raw, bool references)
 
 } // namespace
 
-class XmlScanner::Attributes : public XmlAttributes {
-public:
-    explicit Attributes(const std::vector<Attribute>& attributes)
-        : m_attributes(attributes)
-    {
-    }
-    std::optional<std::string_view> get(std::string_view name) const override
-    {
-        for (const Attribute& a : m_attributes) {
-            if (sameName(a.local, name))
-                return a.value;
-        }
-        return std::nullopt;
-    }
-    void visit(const std::function<void(std::string_view, std::string_view)>& each) const override
-    {
-        for (const Attribute& a : m_attributes)
-            each(a.name, a.value);
-    }
-
-private:
-    const std::vector<Attribute>& m_attributes;
-};
-
 XmlScanner::XmlScanner(std::string partName, XmlHandler& handler)
     : m_part(std::move(partName))
     , m_handler(handler)
@@ -348,7 +324,7 @@ std::size_t XmlScanner::scan(std::string_view data, bool final)
     if (final) {
         switch (m_mode) {
         case Mode::Prolog: fail("it has no element", data.size());
-        case Mode::Content: fail("it ends before its element <" + m_open.substr(m_openStarts.back()) + "> is closed", data.size());
+        case Mode::Content: fail("it ends before its element <" + m_open.substr(m_openStarts.back().begin) + "> is closed", data.size());
         case Mode::Comment: fail("it ends inside a comment", data.size());
         case Mode::CData: fail("it ends inside a CDATA section", data.size());
         case Mode::Epilog: break;
@@ -400,8 +376,9 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
     p = nameScan.end;
     if (p == n)
         return incomplete;
-    const std::string_view name = data.substr(at + 1, p - at - 1);
+    const std::string_view name(data.data() + at + 1, p - at - 1);
     m_attributes.clear();
+    m_rewritten.clear();
     m_values.clear();
     bool empty = false;
     for (;;) {
@@ -432,7 +409,7 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
         p = attributeScan.end;
         if (p == n)
             return incomplete; // the name may go on, and a character in it may be cut
-        const std::string_view attribute = data.substr(nameBegin, p - nameBegin);
+        const std::string_view attribute(data.data() + nameBegin, p - nameBegin);
         if (attributeScan.highByte)
             checkName(attribute, nameBegin);
         while (p < n && isSpace(data[p]))
@@ -460,17 +437,16 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
                 return incomplete;
             valueEnd = static_cast<std::size_t>(static_cast<const char*>(close) - data.data());
         }
-        for (const Attribute& a : m_attributes) {
+        for (const XmlAttribute& a : m_attributes) {
             if (sameName(a.name, attribute))
                 fail("the tag <" + std::string(name) + "> repeats the attribute " + std::string(attribute), nameBegin);
         }
-        const std::string_view raw = data.substr(p + 1, valueEnd - p - 1);
-        if (plain) {
-            m_attributes.push_back({attribute, attribute.substr(attributeScan.local), raw, false, 0, 0});
-        } else {
+        const std::string_view raw(data.data() + p + 1, valueEnd - p - 1);
+        m_attributes.push_back({attribute, std::string_view(attribute.data() + attributeScan.local, attribute.size() - attributeScan.local), raw});
+        if (!plain) {
             const std::size_t begin = m_values.size();
             rewriteValue(raw, p + 1);
-            m_attributes.push_back({attribute, attribute.substr(attributeScan.local), {}, true, begin, m_values.size() - begin});
+            m_rewritten.push_back({m_attributes.size() - 1, begin, m_values.size() - begin});
         }
         p = valueEnd + 1;
     }
@@ -479,28 +455,29 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
     if (m_mode == Mode::Epilog)
         fail("it has a second element <" + std::string(name) + "> after its root element", at);
     m_mode = Mode::Content;
-    for (Attribute& a : m_attributes) {
-        if (a.rewritten)
-            a.value = std::string_view(m_values).substr(a.valueBegin, a.valueLength);
-    }
-    const std::string_view local = name.substr(nameScan.local);
-    m_openStarts.push_back(m_open.size());
+    for (const Rewritten& r : m_rewritten)
+        m_attributes[r.attribute].value = std::string_view(m_values).substr(r.begin, r.length);
+    const std::string_view local(name.data() + nameScan.local, name.size() - nameScan.local);
+    m_openStarts.push_back({m_open.size(), nameScan.local});
     m_open.append(name);
-    m_handler.start(local, Attributes(m_attributes));
-    if (empty) {
-        m_open.resize(m_openStarts.back());
-        m_openStarts.pop_back();
-        m_handler.end(local);
-        if (m_openStarts.empty())
-            m_mode = Mode::Epilog;
-    }
-    return p;
+    m_handler.start(local, XmlAttributes(m_attributes));
+    return empty ? closeElement(local, p) : p;
 }
 
 std::size_t XmlScanner::endTag(std::string_view data, std::size_t at)
 {
     const std::size_t n = data.size();
     std::size_t p = at + 2;
+    // Nearly every end tag is the open element's name and ">": compared as it stands, which
+    // is all the reading below would find of it.
+    if (!m_openStarts.empty()) {
+        const std::size_t begin = m_openStarts.back().begin;
+        const std::string_view open(m_open.data() + begin, m_open.size() - begin);
+        if (p + open.size() < n && data[p + open.size()] == '>' && sameName(std::string_view(data.data() + p, open.size()), open)) {
+            const std::size_t local = m_openStarts.back().local;
+            return closeElement(std::string_view(data.data() + p + local, open.size() - local), p + open.size() + 1);
+        }
+    }
     if (p == n)
         return incomplete;
     if (!isNameStart(data[p]))
@@ -516,15 +493,22 @@ std::size_t XmlScanner::endTag(std::string_view data, std::size_t at)
         fail("the end tag </" + std::string(name) + "> is malformed", p);
     if (m_openStarts.empty())
         fail("it has an end tag </" + std::string(name) + "> outside its root element", at);
-    const std::string_view open = std::string_view(m_open).substr(m_openStarts.back());
+    const std::string_view open = std::string_view(m_open).substr(m_openStarts.back().begin);
     if (!sameName(open, name))
         fail("the element <" + std::string(open) + "> is closed by </" + std::string(name) + ">", at);
-    m_open.resize(m_openStarts.back());
+    return closeElement(name.substr(nameScan.local), p + 1);
+}
+
+// Ends the innermost open element, telling the handler its local name (as it stands in the
+// data); `next` is where the scan goes on.
+std::size_t XmlScanner::closeElement(std::string_view local, std::size_t next)
+{
+    m_open.resize(m_openStarts.back().begin);
     m_openStarts.pop_back();
-    m_handler.end(name.substr(nameScan.local));
+    m_handler.end(local);
     if (m_openStarts.empty())
         m_mode = Mode::Epilog;
-    return p + 1;
+    return next;
 }
 
 std::size_t XmlScanner::instruction(std::string_view data, std::size_t at)

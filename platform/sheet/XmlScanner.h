@@ -37,20 +37,19 @@ public:
 
 private:
     enum class Mode { Prolog, Content, Epilog, Comment, CData };
-    struct Attribute {
-        std::string_view name;
-        std::string_view local;
-        std::string_view value; // in the data, or (once the tag is read) in m_values
-        bool rewritten;         // then its place in m_values:
-        std::size_t valueBegin;
-        std::size_t valueLength;
+    // A value that had to be rewritten (a reference, a line end) is in m_values, placed once the
+    // tag is read, since m_values may move meanwhile.
+    struct Rewritten {
+        std::size_t attribute;
+        std::size_t begin;
+        std::size_t length;
     };
-    class Attributes;
 
     std::size_t scan(std::string_view data, bool final);
     std::size_t markup(std::string_view data, std::size_t at, bool final);
     std::size_t startTag(std::string_view data, std::size_t at);
     std::size_t endTag(std::string_view data, std::size_t at);
+    std::size_t closeElement(std::string_view local, std::size_t next);
     std::size_t instruction(std::string_view data, std::size_t at);
     std::size_t streamed(std::string_view data, std::size_t at, bool final);
     std::size_t text(std::string_view data, std::size_t at, bool final);
@@ -76,8 +75,13 @@ private:
     std::uint64_t m_line = 1;     // of the first byte not yet consumed
     std::string_view m_current;   // the data being scanned, for error positions
     std::string m_open;           // names of the open elements, one after another
-    std::vector<std::size_t> m_openStarts;
-    std::vector<Attribute> m_attributes;
+    struct OpenElement {
+        std::size_t begin; // of its name in m_open
+        std::size_t local; // where the local part begins, within the name
+    };
+    std::vector<OpenElement> m_openStarts;
+    std::vector<XmlAttribute> m_attributes;
+    std::vector<Rewritten> m_rewritten;
     std::string m_values;
     std::string m_text;
 };

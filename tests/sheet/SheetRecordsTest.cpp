@@ -15,14 +15,13 @@ TEST(SheetRecords, FieldsReadBackAsWritten)
         std::nullopt, std::string(), std::string("A1"), std::string(252, 'a'), std::string(253, 'b'),
         std::string(254, 'c'), std::string(255, 'd'), std::string(70000, 'e'), std::string("\xFD\xFE\xFF", 3),
     };
-    std::string batch;
-    sheet::SheetRecordWriter out(batch);
+    sheet::SheetRecordWriter out;
     for (const auto& f : fields) {
         out.begin(sheet::SheetRecord::CellStart);
         out.field(f ? std::optional<std::string_view>(*f) : std::nullopt);
         out.begin(sheet::SheetRecord::Overlong);
     }
-    sheet::SheetRecordReader in(batch);
+    sheet::SheetRecordReader in(out.batch());
     sheet::SheetRecord kind{};
     for (const auto& f : fields) {
         ASSERT_TRUE(in.next(kind));

@@ -14,7 +14,8 @@ public:
     {
         flush();
         log += "<" + std::string(name);
-        attributes.visit([this](std::string_view n, std::string_view v) { log += " " + std::string(n) + "=[" + std::string(v) + "]"; });
+        for (const sheet::XmlAttribute& a : attributes)
+            log += " " + std::string(a.name) + "=[" + std::string(a.value) + "]";
         log += ">\n";
     }
     void end(std::string_view name) override
