@@ -1,8 +1,12 @@
 #include "import/WorkbookIntake.h"
 
 #include "import/PayloadJson.h"
+#include "sheet/ChunkQueue.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace receipts {
 
@@ -94,43 +98,40 @@ void checkDataRows(const sheet::Sheet& sheet)
     }
 }
 
-// The data rows' objects, appended to `out`; `flush` is called whenever `out` has grown past
-// `pieceBytes` and may empty it.
-template <typename Flush>
-void appendRows(const sheet::Sheet& sheet, const std::string& fileName, std::string& out, std::size_t pieceBytes, Flush flush)
-{
-    // What comes before each value: the object's opening or the comma, then the quoted key.
-    std::string before[10];
-    for (std::size_t c = 0; c < 10; ++c)
-        before[c] = std::string(c == 0 ? "{\"" : ",\"") + columns[c].key + "\":";
-    std::string fileJson = ",\"numeFisier\":";
-    appendJsonString(fileJson, fileName);
-    fileJson += '}';
-    out += '[';
-    bool first = true;
-    for (const sheet::Row& row : sheet.rows()) {
-        if (row.number < 2)
-            continue;
+// Writes the data rows' objects, each but the array's first after a comma.
+class RowWriter {
+public:
+    explicit RowWriter(const std::string& fileName)
+    {
+        // What comes before each value: the object's opening or the comma, then the quoted key.
+        for (std::size_t c = 0; c < 10; ++c)
+            m_before[c] = std::string(c == 0 ? "{\"" : ",\"") + columns[c].key + "\":";
+        m_fileJson = ",\"numeFisier\":";
+        appendJsonString(m_fileJson, fileName);
+        m_fileJson += '}';
+    }
+
+    void append(std::string& out, const sheet::Row& row, bool first) const
+    {
         if (!first)
             out += ',';
-        first = false;
         // The rows are checked: A to J are its first ten cells.
         for (std::size_t c = 0; c < 10; ++c) {
-            out += before[c];
+            out += m_before[c];
             appendJsonString(out, row.cells[c].text());
         }
-        out += fileJson;
-        if (out.size() >= pieceBytes)
-            flush();
+        out += m_fileJson;
     }
-    out += ']';
-}
+
+private:
+    std::string m_before[10];
+    std::string m_fileJson;
+};
 
 } // namespace
 
 std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
 {
-    checkDataRows(sheet);
     // Sized up front: growing a payload of hundreds of megabytes by doubling would copy it over
     // and over. Escapes may still add a little.
     std::size_t perRow = fileName.size() + std::strlen("{\"numeFisier\":\"\"}") + 1;
@@ -144,7 +145,7 @@ std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
     }
     std::string out;
     out.reserve(size + size / 32);
-    appendRows(sheet, fileName, out, SIZE_MAX, [] {});
+    writePayload(sheet, fileName, std::size_t{1} << 20, [&](std::string_view piece) { out.append(piece); });
     return out;
 }
 
@@ -152,14 +153,68 @@ void writePayload(const sheet::Sheet& sheet, const std::string& fileName, std::s
                   const std::function<void(std::string_view)>& sink)
 {
     checkDataRows(sheet);
+    const RowWriter writer(fileName);
+    const std::vector<sheet::Row>& rows = sheet.rows();
+    const std::size_t first = rows.empty() || rows.front().number >= 2 ? 0 : 1;
+    const std::size_t end = rows.size();
+
+    // The first piece's rows (one at least) set how many rows every later piece holds.
     std::string piece;
     piece.reserve(pieceBytes + 64 * 1024);
-    const auto flush = [&] {
+    piece += '[';
+    std::size_t next = first;
+    while (next < end && (next == first || piece.size() < pieceBytes)) {
+        writer.append(piece, rows[next], next == first);
+        ++next;
+    }
+    if (next == end) {
+        piece += ']';
         sink(piece);
-        piece.clear();
+        return;
+    }
+    sink(piece);
+
+    // The rest in blocks of as many rows, every other one written on a second thread meanwhile,
+    // all handed to the sink in order on this one.
+    const std::size_t blockRows = next - first;
+    const std::size_t blocks = (end - next + blockRows - 1) / blockRows;
+    const auto writeBlock = [&](std::size_t block, std::string& out) {
+        out.clear();
+        const std::size_t from = next + block * blockRows;
+        for (std::size_t r = from; r < std::min(end, from + blockRows); ++r)
+            writer.append(out, rows[r], false);
+        if (block + 1 == blocks)
+            out += ']';
     };
-    appendRows(sheet, fileName, piece, pieceBytes, flush);
-    flush();
+    sheet::ChunkQueue odd(4);
+    std::thread helper([&] {
+        try {
+            std::string out;
+            for (std::size_t block = 1; block < blocks; block += 2) {
+                writeBlock(block, out);
+                if (!odd.push(out))
+                    return;
+            }
+            odd.finish();
+        } catch (...) {
+            odd.finish(std::current_exception());
+        }
+    });
+    try {
+        for (std::size_t block = 0; block < blocks; ++block) {
+            if (block % 2 == 0) {
+                writeBlock(block, piece);
+                sink(piece);
+            } else {
+                sink(odd.pop().value());
+            }
+        }
+    } catch (...) {
+        odd.abandon();
+        helper.join();
+        throw;
+    }
+    helper.join();
 }
 
 } // namespace receipts

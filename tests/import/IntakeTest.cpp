@@ -206,6 +206,36 @@ TEST_F(Intake, ThePayloadInPiecesIsTheSameArray)
     EXPECT_EQ(pieces, 0);
 }
 
+// Past its first piece the array is made in blocks, every other one on a second thread: each
+// row arrives once and in order, whatever the pieces' size, with an odd or even number of blocks
+// and a last block short or full.
+TEST_F(Intake, ThePayloadOfManyRowsArrivesWholeAndInOrder)
+{
+    const auto textOf = [](std::uint32_t r) {
+        return "r" + std::to_string(r) + std::string(r % 37, r % 2 ? '\\' : 'x') + (r % 5 ? "" : "\"ș\"");
+    };
+    for (const std::uint32_t last : {998u, 1001u}) {
+        std::string data = header(good);
+        for (std::uint32_t r = 2; r <= last; ++r) {
+            std::string escaped;
+            for (const char c : textOf(r))
+                escaped += c == '"' ? std::string("&quot;") : std::string(1, c);
+            data += dataRow(r, escaped);
+        }
+        const sheet::Sheet s = read(data);
+        const std::string whole = receipts::buildPayload(s, "f.xlsx");
+        for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{700}, std::size_t{5000}, std::size_t{40000}, std::size_t{1} << 20}) {
+            std::string joined;
+            receipts::writePayload(s, "f.xlsx", pieceBytes, [&](std::string_view piece) { joined.append(piece); });
+            ASSERT_EQ(joined, whole) << last << " rows, pieces of " << pieceBytes;
+        }
+        const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(whole)).array();
+        ASSERT_EQ(rows.size(), static_cast<qsizetype>(last - 1));
+        for (std::uint32_t r = 2; r <= last; ++r)
+            ASSERT_EQ(rows.at(r - 2).toObject().value(QStringLiteral("dataDoc")).toString().toStdString(), textOf(r)) << r;
+    }
+}
+
 // The command-line tool, as a support person would run it.
 TEST_F(Intake, TalveraPayloadPrintsThePayloadOrTheMessage)
 {
