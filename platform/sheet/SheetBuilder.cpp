@@ -132,7 +132,8 @@ void SheetBuilder::endCell(std::string_view value, std::string_view formula, std
         return;
     }
     const std::string text = render(value, formula, inlineText);
-    if (utf8Length(text) > Limits::maxCellChars)
+    // Bytes bound characters from above: only a long text needs counting.
+    if (text.size() > Limits::maxCellChars && utf8Length(text) > Limits::maxCellChars)
         failOverlong();
     m_sheet.addCell(m_column, text);
 }
@@ -140,6 +141,20 @@ void SheetBuilder::endCell(std::string_view value, std::string_view formula, std
 // Checked against the table once it is there (Sheet::resolveSharedStrings).
 std::size_t SheetBuilder::sharedIndex(std::string_view value) const
 {
+    // Most indexes are a few digits, read here, where no overflow is possible; anything else
+    // goes to the library, which also tells a number too large from no number at all.
+    if (!value.empty() && value.size() <= 18) {
+        std::size_t index = 0;
+        std::size_t i = 0;
+        for (; i < value.size(); ++i) {
+            const auto digit = static_cast<unsigned char>(value[i] - '0');
+            if (digit > 9)
+                break;
+            index = index * 10 + digit;
+        }
+        if (i == value.size())
+            return index;
+    }
     std::size_t index = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
     if (ec != std::errc() || end != value.data() + value.size())

@@ -108,6 +108,14 @@ TEST_F(HostileFile, SharedStringIndexesAreChecked)
     EXPECT_EQ(failureOf(XlsxBuilder::standard(R"(<row r="1"><c r="A1" t="s"><v>18446744073709551615</v></c></row>)",
                                               XlsxBuilder::sharedStrings({"a"}))),
               "The cell A1 of xl/worksheets/sheet1.xml refers to shared string 18446744073709551615, but the table holds 1");
+    for (const char* index : {"1x", "+1", " 1", "0x1", "1.0", "1e0", "Ù¡"}) {
+        EXPECT_EQ(failureOf(XlsxBuilder::standard(std::string(R"(<row r="1"><c r="A1" t="s"><v>)") + index + "</v></c></row>",
+                                                  XlsxBuilder::sharedStrings({"a", "b"}))),
+                  std::string("The cell A1 of xl/worksheets/sheet1.xml refers to the shared string \"") + index + "\", which is no index");
+    }
+    // Leading zeros are still the number.
+    EXPECT_EQ(text(read(XlsxBuilder::standard(R"(<row r="1"><c r="A1" t="s"><v>001</v></c></row>)", XlsxBuilder::sharedStrings({"a", "b"}))), 1, 1),
+              "b");
     // Without a shared-strings part, the table is empty.
     auto noTable = XlsxBuilder::standard(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="s"><v>0</v></c></row>)");
     noTable.remove("xl/sharedStrings.xml");
