@@ -41,7 +41,7 @@ void printPayload(const sheet::Sheet& sheet, const std::string& fileName)
             std::fwrite(piece->data(), 1, piece->size(), stdout);
     });
     try {
-        receipts::writePayload(sheet, fileName, std::size_t{1} << 20, [&](std::string_view piece) { pieces.push(piece); });
+        receipts::writePayload(sheet, fileName, std::size_t{1} << 18, [&](std::string_view piece) { pieces.push(piece); });
     } catch (...) {
         pieces.abandon();
         pieces.finish();
