@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace receipts {
@@ -186,35 +185,28 @@ void writePayload(const sheet::Sheet& sheet, const std::string& fileName, std::s
         if (block + 1 == blocks)
             out += ']';
     };
-    sheet::ChunkQueue odd(4);
-    std::thread helper([&] {
-        try {
+    // This thread writes the even blocks, each just before the odd one that follows it.
+    std::size_t even = 0;
+    const auto writeEven = [&] {
+        writeBlock(even, piece);
+        sink(piece);
+        even += 2;
+    };
+    sheet::pipeline(
+        4,
+        [&](const sheet::ChunkSink& push) {
             std::string out;
             for (std::size_t block = 1; block < blocks; block += 2) {
                 writeBlock(block, out);
-                if (!odd.push(out))
-                    return;
+                push(out);
             }
-            odd.finish();
-        } catch (...) {
-            odd.finish(std::current_exception());
-        }
-    });
-    try {
-        for (std::size_t block = 0; block < blocks; ++block) {
-            if (block % 2 == 0) {
-                writeBlock(block, piece);
-                sink(piece);
-            } else {
-                sink(odd.pop().value());
-            }
-        }
-    } catch (...) {
-        odd.abandon();
-        helper.join();
-        throw;
-    }
-    helper.join();
+        },
+        [&](std::string_view odd) {
+            writeEven();
+            sink(odd);
+        });
+    if (even < blocks)
+        writeEven(); // the last block, when their number is odd
 }
 
 } // namespace receipts
