@@ -216,13 +216,6 @@ XmlScanner::XmlScanner(std::string partName, XmlHandler& handler)
 {
 }
 
-void XmlScanner::parse(const std::string& partName, std::string_view content, XmlHandler& handler)
-{
-    XmlScanner scanner(partName, handler);
-    scanner.feed(content);
-    scanner.finish();
-}
-
 void XmlScanner::feed(std::string_view chunk)
 {
     // An unfinished token is completed from the chunk's front, a little more each time, so that

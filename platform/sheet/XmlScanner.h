@@ -25,8 +25,6 @@ public:
     void feed(std::string_view chunk);
     void finish();
 
-    static void parse(const std::string& partName, std::string_view content, XmlHandler& handler);
-
     // Whether a name so far held a non-ASCII character. Which of those XML allows changed with
     // its editions; this scanner takes the latest.
     bool sawNonAsciiName() const { return m_nonAsciiName; }
