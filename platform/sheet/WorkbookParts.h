@@ -11,6 +11,8 @@
 
 namespace sheet {
 
+class XmlScanner;
+
 struct SheetEntry {
     std::string name;
     std::string relationshipId;
@@ -42,7 +44,7 @@ public:
 private:
     class Handler;
     std::unique_ptr<Handler> m_handler;
-    std::unique_ptr<class XmlScanner> m_scanner;
+    std::unique_ptr<XmlScanner> m_scanner;
 };
 // The same for a part held whole.
 StringTable parseSharedStrings(const std::string& part, std::string_view xml);
