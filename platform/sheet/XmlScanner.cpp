@@ -547,7 +547,8 @@ void XmlScanner::declaration(std::string_view body, std::size_t at)
         const std::string_view name = body.substr(nameBegin, p - nameBegin);
         while (p < body.size() && isSpace(body[p]))
             ++p;
-        if (name.empty() || p == before || p == body.size() || body[p] != '=')
+        // Each pseudo-attribute needs white space before it, as attributes do.
+        if (name.empty() || nameBegin == before || p == body.size() || body[p] != '=')
             fail("its XML declaration is malformed", at);
         ++p;
         while (p < body.size() && isSpace(body[p]))
