@@ -88,9 +88,38 @@ void ChunkQueue::abandon()
     m_roomFreed.notify_one();
 }
 
+namespace {
+struct Abandoned {};
+} // namespace
+
+void pipelineOnThisThread(const std::function<void(const ChunkSink&)>& produce, const ChunkSink& consume)
+{
+    std::exception_ptr consumerError;
+    try {
+        produce([&](std::string_view chunk) {
+            if (consumerError)
+                throw Abandoned{};
+            try {
+                consume(chunk);
+            } catch (...) {
+                consumerError = std::current_exception();
+                throw Abandoned{};
+            }
+        });
+    } catch (...) {
+        if (consumerError)
+            std::rethrow_exception(consumerError);
+        throw;
+    }
+}
+
 void pipeline(std::size_t slots, const std::function<void(const ChunkSink&)>& produce, const ChunkSink& consume)
 {
-    struct Abandoned {};
+#ifdef WTALVERA_SHEET_ONE_THREAD
+    (void)slots;
+    pipelineOnThisThread(produce, consume);
+    return;
+#endif
     ChunkQueue queue(slots);
     std::thread producer([&] {
         try {

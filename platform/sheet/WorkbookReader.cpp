@@ -66,7 +66,12 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
     // that follows, as if read one after another.
     std::future<StringTable> shared;
     if (const Relationship* r = findByKind(parts, "sharedStrings"); r && !r->external && package.contains(r->target)) {
-        shared = std::async(std::launch::async, [own = package.reopen(), part = r->target] {
+#ifdef WTALVERA_SHEET_ONE_THREAD
+        constexpr auto launch = std::launch::deferred;
+#else
+        constexpr auto launch = std::launch::async;
+#endif
+        shared = std::async(launch, [own = package.reopen(), part = r->target] {
             // Streamed: the part itself is never held whole.
             SharedStringsReader reader(part, static_cast<std::size_t>(own->expectedSize(part)));
             own->read(part, Limits::maxPartBytes, [&](std::string_view chunk) { reader.feed(chunk); });
