@@ -211,7 +211,7 @@ CREATE TABLE eu (
 
 -- Documents: invoices (FactCI issued to customers, FactCE received from suppliers) and receipt
 -- documents (Ch_INC for money received, Ch_PL for money paid). A receipt document points at the
--- invoice it pays.
+-- invoice it pays, and keeps the receipt number of the log row it was made from.
 CREATE TABLE doc (
     id bigserial PRIMARY KEY,
     data_doc date NOT NULL,
@@ -222,6 +222,7 @@ CREATE TABLE doc (
     partener varchar(100),
     emitent varchar(100),
     doc_platit_id bigint REFERENCES doc (id),
+    nr_ch_inc_log text,
     data_ins timestamp NOT NULL DEFAULT now()
 );
 -- The invoices of a number, latest first per type: the invoice a receipt pays, with what the
@@ -231,6 +232,9 @@ CREATE INDEX doc_invoice_nr_idx ON doc (nr_doc, tip_doc, data_doc DESC) INCLUDE 
     WHERE tip_doc IN ('FactCI', 'FactCE');
 -- A document by date, type and number: a log row's receipt document.
 CREATE INDEX doc_data_tip_nr_idx ON doc (data_doc, tip_doc, nr_doc) INCLUDE (id, val_mon, moneda);
+-- One receipt document per date, type and number, whatever two sessions do at once: the receipt
+-- log finds a receipt's document by these three alone.
+CREATE UNIQUE INDEX doc_receipt_uq ON doc (data_doc, tip_doc, nr_doc) WHERE tip_doc IN ('Ch_INC', 'Ch_PL');
 CREATE INDEX doc_platit_idx ON doc (doc_platit_id) WHERE doc_platit_id IS NOT NULL;
 
 -- What is still to be received (or paid) on each invoice: its value less the receipt documents
@@ -247,6 +251,29 @@ SELECT f.id,
                                AND p.tip_doc IN ('Ch_INC', 'Ch_PL')), 0) AS rest_mon_com
 FROM doc f
 WHERE f.tip_doc IN ('FactCI', 'FactCE');
+
+-- Text as a person sees it: without the white space at either end that a cell can carry unseen
+-- (the no-break space and the other Unicode spaces, and the zero-width characters, included).
+CREATE FUNCTION zuv_trim(p text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN btrim(p, E' \t\n\r\f\v\u0085\u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u200b\u2028\u2029\u202f\u205f\u3000\ufeff');
+
+-- A receipt number as receipts are told apart: trimmed, without regard to letter case. "D1",
+-- "d1" and "D1 " are one receipt.
+CREATE FUNCTION zuv_receipt_key(p text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN lower(zuv_trim(p));
+
+-- The number of a receipt's document: the last 15 characters of its receipt number, trimmed.
+CREATE FUNCTION zuv_receipt_doc_nr(p text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN right(zuv_trim(p), 15);
+
+-- The receipt document type a signed amount takes, as the receipt log joins it (NULL falls to
+-- payments).
+CREATE FUNCTION zuv_receipt_doc_type(amount double precision) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN CASE WHEN amount >= 0 THEN 'Ch_INC' ELSE 'Ch_PL' END;
 
 -- Receipts and payments taken in from workbooks, one row per workbook row. The receipt date and
 -- number identify a receipt; a repeated one is recorded all the same, with the problem noted in
@@ -266,125 +293,267 @@ CREATE TABLE log_incasari_deb_cred_diversi (
     nume_fisier text,
     err_ins_zuv text
 );
-CREATE INDEX log_incasari_data_nr_idx ON log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc);
+-- The receipts of a date whose document numbers could meet: the same receipt again (its key's
+-- last 15 characters), or another whose document would carry the same number. Short whatever the
+-- receipt number's length, so that no number is too long to be recorded.
+CREATE INDEX log_incasari_data_nr15_idx ON log_incasari_deb_cred_diversi
+    (data_ch_inc, lower(zuv_receipt_doc_nr(nr_ch_inc)));
 
--- A date as the workbook's cells carry it: day.month.year, optionally with a time of day, or
--- ISO year-month-day. NULL when the text is empty or not such a date.
-CREATE FUNCTION zuv_text_to_date(p text) RETURNS date
-LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE
-    t text := btrim(coalesce(p, ''));
-    m text[];
-BEGIN
-    m := regexp_match(t, '^(\d{1,2})\.(\d{1,2})\.(\d{4})(?:\s+\d{1,2}:\d{2}(?::\d{2})?)?$');
-    IF m IS NOT NULL THEN
-        RETURN make_date(m[3]::int, m[2]::int, m[1]::int);
-    END IF;
-    m := regexp_match(t, '^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?)?$');
-    IF m IS NOT NULL THEN
-        RETURN make_date(m[1]::int, m[2]::int, m[3]::int);
-    END IF;
-    RETURN NULL;
-EXCEPTION
-    WHEN datetime_field_overflow OR invalid_datetime_format THEN
-        RETURN NULL; -- 31.02.2026 and the like
-END;
-$$;
+-- Every intake writes this row once, so that under an isolation level that keeps one snapshot for
+-- the whole transaction, an intake that another one overtook fails instead of missing its rows.
+CREATE TABLE log_incasari_deb_cred_diversi_preluari (
+    nr_preluari bigint NOT NULL
+);
+INSERT INTO log_incasari_deb_cred_diversi_preluari VALUES (0);
 
--- An amount as the workbook's cells carry it: an optional sign, digits, ',' or '.' as the decimal
--- separator, an optional exponent. NULL when the text is empty or not such a number.
-CREATE FUNCTION zuv_text_to_amount(p text) RETURNS double precision
-LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE
-    t text := btrim(coalesce(p, ''));
-BEGIN
-    IF t !~* '^[+-]?(\d+([.,]\d*)?|[.,]\d+)(e[+-]?\d+)?$' THEN
-        RETURN NULL;
-    END IF;
-    RETURN replace(t, ',', '.')::double precision;
-EXCEPTION
-    WHEN numeric_value_out_of_range THEN
-        RETURN NULL;
+-- The limits of what is taken in: a receipt number longer than any a receipts workbook holds, an
+-- amount beyond any invoice's, more decimals than money has.
+CREATE FUNCTION zuv_max_receipt_nr_length() RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN 100;
+CREATE FUNCTION zuv_max_amount() RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN 999999999999.99;
+
+-- What is wrong with an amount read, or NULL: beyond any invoice, or finer than money.
+CREATE FUNCTION zuv_amount_value_problem(amount numeric, shown text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN CASE
+    WHEN amount IS NULL THEN 'Lipseste suma incasata.'
+    WHEN abs(amount) > zuv_max_amount()
+        THEN format('Suma incasata "%s" depaseste %s.', shown, replace(zuv_max_amount()::text, '.', ','))
+    WHEN amount <> round(amount, 2) THEN format('Suma incasata "%s" are mai mult de doua zecimale.', shown)
 END;
-$$;
+
+-- What is wrong with a receipt number (trimmed), or NULL.
+CREATE FUNCTION zuv_receipt_nr_problem(nr text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN CASE
+    WHEN coalesce(nr, '') = '' THEN 'Lipseste numarul incasarii.'
+    WHEN length(nr) > zuv_max_receipt_nr_length()
+        THEN format('Numarul incasarii are %s de caractere; cel mult %s sunt primite.',
+                    length(nr), zuv_max_receipt_nr_length())
+END;
+
+-- What is wrong with a currency (trimmed; shown as it was written), or NULL: a receipt document
+-- holds three characters.
+CREATE FUNCTION zuv_currency_problem(currency text, shown text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN CASE
+    WHEN length(currency) > 3 THEN format('Moneda "%s" are mai mult de 3 caractere.', shown)
+END;
 
 -- Records a workbook's rows in the receipt log. The argument is a JSON array with one object per
 -- row (keys dataDoc, nrDoc, orderId, sumaIncasata, moneda, partenerDoc, contSintetic,
 -- contAnalitic, debCred, nrFactZuv, numeFisier). Anything that is not such an array is refused
--- whole; a row with problems is recorded with them in err_ins_zuv. One call is one transaction.
--- Returns the number of rows recorded.
+-- whole; a row with problems is recorded with them in err_ins_zuv, and with no amount when its
+-- amount is one of them. Receipt numbers, invoice numbers and currencies are recorded trimmed.
+-- One call is one transaction. Returns the number of rows recorded.
 CREATE FUNCTION o_incasari_deb_cred_diversi_log_ins(pjsonincasdebcred text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
-    payload jsonb;
-    item jsonb;
-    pos bigint;
+    payload json;
     detail text;
-    problems text[];
-    v_date date;
-    v_amount double precision;
-    v_nr text;
-    v_fact text;
-    recorded integer := 0;
+    not_object bigint;
+    recorded integer;
 BEGIN
     BEGIN
-        payload := pjsonincasdebcred::jsonb;
+        payload := pjsonincasdebcred::json;
     EXCEPTION WHEN invalid_text_representation OR untranslatable_character THEN
         GET STACKED DIAGNOSTICS detail = PG_EXCEPTION_DETAIL;
         RAISE EXCEPTION 'Datele primite nu sunt JSON valid: %', SQLERRM || coalesce(' (' || nullif(detail, '') || ')', '');
     END;
-    IF payload IS NULL OR jsonb_typeof(payload) <> 'array' THEN
+    IF payload IS NULL OR json_typeof(payload) <> 'array' THEN
         RAISE EXCEPTION 'Datele primite trebuie sa fie o lista JSON de incasari.';
     END IF;
 
     -- Intakes run one at a time, so that the check for receipts already in the log cannot miss a
-    -- row that a concurrent intake is recording.
+    -- row that a concurrent intake is recording. Under read committed each statement below sees
+    -- what the intake before committed; under an isolation level that keeps the transaction's
+    -- first snapshot, writing the shared row fails if another intake committed since.
     PERFORM pg_advisory_xact_lock(hashtext('o_incasari_deb_cred_diversi_log_ins'));
+    BEGIN
+        UPDATE log_incasari_deb_cred_diversi_preluari SET nr_preluari = nr_preluari + 1;
+    EXCEPTION WHEN serialization_failure THEN
+        RAISE EXCEPTION 'O alta preluare de incasari s-a incheiat in timp ce aceasta astepta; nimic nu a fost inregistrat. Reluati preluarea.';
+    END;
 
-    FOR item, pos IN SELECT e.value, e.ordinality FROM jsonb_array_elements(payload) WITH ORDINALITY AS e LOOP
-        IF jsonb_typeof(item) <> 'object' THEN
-            RAISE EXCEPTION 'Elementul % al listei nu este un obiect JSON.', pos;
-        END IF;
-        problems := ARRAY[]::text[];
-        v_nr := item ->> 'nrDoc';
-        v_fact := item ->> 'nrFactZuv';
-
-        v_date := zuv_text_to_date(item ->> 'dataDoc');
-        IF v_date IS NULL THEN
-            problems := problems || CASE WHEN btrim(coalesce(item ->> 'dataDoc', '')) = ''
-                                         THEN 'Lipseste data incasarii.'
-                                         ELSE format('Data incasarii "%s" nu poate fi citita.', item ->> 'dataDoc') END;
-        END IF;
-        v_amount := zuv_text_to_amount(item ->> 'sumaIncasata');
-        IF v_amount IS NULL THEN
-            problems := problems || CASE WHEN btrim(coalesce(item ->> 'sumaIncasata', '')) = ''
-                                         THEN 'Lipseste suma incasata.'
-                                         ELSE format('Suma incasata "%s" nu poate fi citita.', item ->> 'sumaIncasata') END;
-        END IF;
-        IF coalesce(v_nr, '') = '' THEN
-            problems := problems || 'Lipseste numarul incasarii.'::text;
-        END IF;
-        IF NOT EXISTS (SELECT 1 FROM doc d
-                       WHERE d.nr_doc = v_fact AND d.tip_doc IN ('FactCI', 'FactCE')) THEN
-            problems := problems || format('Factura "%s" nu exista in ZUV.', coalesce(v_fact, ''));
-        END IF;
-        IF v_date IS NOT NULL AND coalesce(v_nr, '') <> '' AND EXISTS (
-                SELECT 1 FROM log_incasari_deb_cred_diversi l
-                WHERE l.data_ch_inc = v_date AND l.nr_ch_inc = v_nr) THEN
-            problems := problems || format('Incasarea din %s cu numarul %s exista deja in log.',
-                                           to_char(v_date, 'DD.MM.YYYY'), v_nr);
-        END IF;
-
+    -- One statement over all the rows. Each stage ends in OFFSET 0 so that what it works out is
+    -- worked out once a row, not again wherever a later stage uses it. The elements are read one
+    -- at a time: json_to_recordset would keep a table of keys for every element until the end,
+    -- several times the payload.
+    BEGIN
+        WITH
+        parsed AS (
+            SELECT e.ordinality AS pos, r."dataDoc" AS raw_date, r."nrDoc" AS raw_nr, r."orderId" AS order_id,
+                   r."sumaIncasata" AS raw_amount, r.moneda AS raw_currency, r."partenerDoc" AS partener,
+                   r."contSintetic" AS cont_sintetic, r."contAnalitic" AS cont_analitic, r."debCred" AS deb_cred,
+                   r."numeFisier" AS fisier,
+                   zuv_trim(r."dataDoc") AS date_t, zuv_trim(r."nrDoc") AS nr, zuv_trim(r."sumaIncasata") AS amount_t,
+                   zuv_trim(r.moneda) AS currency, zuv_trim(r."nrFactZuv") AS fact
+            FROM json_array_elements(payload) WITH ORDINALITY AS e
+            CROSS JOIN LATERAL json_to_record(e.value) AS r(
+                "dataDoc" text, "nrDoc" text, "orderId" text, "sumaIncasata" text, moneda text, "partenerDoc" text,
+                "contSintetic" text, "contAnalitic" text, "debCred" text, "nrFactZuv" text, "numeFisier" text)
+            OFFSET 0
+        ),
+        -- Dates are day.month.year, optionally with a time of day, or ISO year-month-day; amounts
+        -- an optional sign, digits, ',' or '.' as the decimal separator, an optional exponent,
+        -- read exactly so that their decimals can be counted. The shapes nearly every row has
+        -- (dd.mm.yyyy; digits with at most a minus sign and a separator) are told without a
+        -- regular expression, which costs several times as much.
+        shaped AS (
+            SELECT p.*, translate(p.date_t, '0123456789', '') AS date_shape,
+                   translate(p.amount_t, '0123456789', '') AS amount_shape
+            FROM parsed p
+            OFFSET 0
+        ),
+        read AS (
+            SELECT p.*,
+                   CASE WHEN length(p.date_t) = 10 AND p.date_shape = '..' AND substr(p.date_t, 3, 1) = '.'
+                             AND substr(p.date_t, 6, 1) = '.'
+                            THEN ARRAY[substr(p.date_t, 7, 4)::integer, substr(p.date_t, 4, 2)::integer,
+                                       substr(p.date_t, 1, 2)::integer]
+                        WHEN p.date_t ~ '^[0-9]{1,2}\.[0-9]{1,2}\.[0-9]{4}([ \t]+[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?)?$'
+                            THEN ARRAY[left(split_part(p.date_t, '.', 3), 4)::integer, split_part(p.date_t, '.', 2)::integer,
+                                       split_part(p.date_t, '.', 1)::integer]
+                        WHEN p.date_t ~ '^[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}([ T][0-9]{1,2}:[0-9]{2}(:[0-9]{2}(\.[0-9]+)?)?)?$'
+                            THEN ARRAY[split_part(p.date_t, '-', 1)::integer, split_part(p.date_t, '-', 2)::integer,
+                                       left(split_part(p.date_t, '-', 3), 2)::integer]
+                   END AS ymd,
+                   CASE WHEN length(p.amount_shape) < length(p.amount_t)
+                             AND (p.amount_shape IN ('', ',', '.') OR (p.amount_shape IN ('-', '-,', '-.') AND left(p.amount_t, 1) = '-'))
+                            THEN replace(p.amount_t, ',', '.')::numeric
+                        WHEN p.amount_t ~* '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)(e[+-]?[0-9]{1,4})?$'
+                            THEN replace(p.amount_t, ',', '.')::numeric
+                   END AS v_amount
+            FROM shaped p
+            OFFSET 0
+        ),
+        -- What each row can be told of by itself, and the invoices of its invoice number.
+        checked AS (
+            SELECT r.*,
+                   CASE WHEN r.ymd[1] BETWEEN 1 AND 9999 AND r.ymd[2] BETWEEN 1 AND 12 AND r.ymd[3] >= 1
+                             AND r.ymd[3] <= CASE WHEN r.ymd[2] IN (4, 6, 9, 11) THEN 30
+                                                  WHEN r.ymd[2] <> 2 THEN 31
+                                                  WHEN r.ymd[1] % 4 = 0 AND (r.ymd[1] % 100 <> 0 OR r.ymd[1] % 400 = 0) THEN 29
+                                                  ELSE 28 END
+                            THEN make_date(r.ymd[1], r.ymd[2], r.ymd[3])
+                   END AS v_date,
+                   CASE WHEN coalesce(r.amount_t, '') = '' THEN 'Lipseste suma incasata.'
+                        WHEN r.v_amount IS NULL THEN format('Suma incasata "%s" nu poate fi citita.', r.raw_amount)
+                        -- A single separator followed by exactly three digits after one to three
+                        -- others may separate thousands as well as decimals: never guessed.
+                        WHEN length(r.amount_t) BETWEEN 5 AND 8 AND substr(r.amount_t, length(r.amount_t) - 3, 1) IN (',', '.')
+                             AND r.amount_t ~ '^[+-]?[1-9][0-9]{0,2}[.,][0-9]{3}$'
+                            THEN format('Suma incasata "%s" poate insemna %s sau %s; scrieti-o fara separator de mii sau cu doua zecimale.',
+                                        r.raw_amount, regexp_replace(r.amount_t, '[.,]', ''),
+                                        replace(trim_scale(r.v_amount)::text, '.', ','))
+                        ELSE zuv_amount_value_problem(r.v_amount, r.raw_amount)
+                   END AS amount_problem,
+                   -- NULL when no invoice has the number, true when both an issued and a
+                   -- received one have it.
+                   (SELECT min(d.tip_doc) <> max(d.tip_doc)
+                    FROM doc d
+                    WHERE d.nr_doc = r.fact AND d.tip_doc IN ('FactCI', 'FactCE')) AS invoice_ambiguous
+            FROM read r
+            OFFSET 0
+        ),
+        judged AS (
+            SELECT c.pos, c.v_date, c.nr, c.order_id, c.currency, c.partener, c.cont_sintetic, c.cont_analitic,
+                   c.deb_cred, c.fact, c.fisier,
+                   lower(c.nr) AS nr_key,
+                   right(c.nr, 15) AS doc_nr,
+                   CASE WHEN c.amount_problem IS NULL THEN c.v_amount END AS amount,
+                   CASE WHEN c.amount_problem IS NULL AND c.v_amount >= 0 THEN 'Ch_INC' ELSE 'Ch_PL' END AS doc_type,
+                   array_remove(ARRAY[
+                       CASE WHEN c.v_date IS NULL THEN
+                           CASE WHEN coalesce(c.date_t, '') = '' THEN 'Lipseste data incasarii.'
+                                ELSE format('Data incasarii "%s" nu poate fi citita.', c.raw_date) END
+                       END,
+                       c.amount_problem,
+                       zuv_receipt_nr_problem(c.nr),
+                       zuv_currency_problem(c.currency, c.raw_currency),
+                       CASE WHEN c.invoice_ambiguous IS NULL THEN format('Factura "%s" nu exista in ZUV.', coalesce(c.fact, ''))
+                            WHEN c.invoice_ambiguous THEN
+                                format('Factura "%s" exista si ca FactCI, si ca FactCE; nu se stie pe care o plateste incasarea.', c.fact)
+                       END], NULL) AS problems
+            FROM checked c
+            OFFSET 0
+        ),
+        -- A receipt taken in before, or earlier in this workbook, without problems of its own, is
+        -- the receipt; a later copy is noted. Another receipt of the same date and type whose
+        -- document would carry the same number (the last 15 characters of both numbers) that was
+        -- there first keeps the number; this one is noted. Only rows without problems are weighed.
+        -- The log rarely holds such a receipt, so what it holds is only asked when it does.
+        met AS (
+            SELECT j.*,
+                   j.problems = '{}' AND EXISTS (
+                       SELECT FROM log_incasari_deb_cred_diversi l
+                       WHERE l.data_ch_inc = j.v_date
+                         AND lower(zuv_receipt_doc_nr(l.nr_ch_inc)) = lower(j.doc_nr)
+                         AND coalesce(l.err_ins_zuv, '') = '') AS in_log
+            FROM judged j
+            OFFSET 0
+        ),
+        copies AS (
+            SELECT m.*,
+                   m.problems = '{}' AND (
+                       CASE WHEN m.in_log THEN EXISTS (
+                           SELECT FROM log_incasari_deb_cred_diversi l
+                           WHERE l.data_ch_inc = m.v_date
+                             AND lower(zuv_receipt_doc_nr(l.nr_ch_inc)) = lower(m.doc_nr)
+                             AND coalesce(l.err_ins_zuv, '') = ''
+                             AND zuv_receipt_key(l.nr_ch_inc) = m.nr_key) ELSE false END
+                       OR count(*) FILTER (WHERE m.problems = '{}') OVER (
+                              PARTITION BY m.v_date, m.nr_key ORDER BY m.pos
+                              ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) > 0) AS copy,
+                   CASE WHEN m.in_log THEN (
+                       SELECT zuv_trim(l.nr_ch_inc)
+                       FROM log_incasari_deb_cred_diversi l
+                       WHERE l.data_ch_inc = m.v_date
+                         AND lower(zuv_receipt_doc_nr(l.nr_ch_inc)) = lower(m.doc_nr)
+                         AND coalesce(l.err_ins_zuv, '') = ''
+                         AND zuv_receipt_key(l.nr_ch_inc) <> m.nr_key
+                         AND zuv_receipt_doc_nr(l.nr_ch_inc) = m.doc_nr
+                         AND zuv_receipt_doc_type(l.suma_incasata) = m.doc_type
+                       ORDER BY l.data_log
+                       LIMIT 1) END AS log_taken_by
+            FROM met m
+        ),
+        collisions AS (
+            SELECT k.*,
+                   CASE WHEN k.problems = '{}' AND NOT k.copy THEN coalesce(
+                       k.log_taken_by,
+                       first_value(k.nr) OVER (PARTITION BY k.v_date, k.doc_type, k.doc_nr, k.problems = '{}' AND NOT k.copy
+                                               ORDER BY k.pos))
+                   END AS taken_by
+            FROM copies k
+        )
         INSERT INTO log_incasari_deb_cred_diversi (
             data_log, data_ch_inc, nr_ch_inc, order_id, suma_incasata, moneda, partener_ch_inc,
             cont_sintetic, cont_analitic, debitor_creditor, nr_fact_zuv, nume_fisier, err_ins_zuv)
-        VALUES (
-            now(), v_date, v_nr, item ->> 'orderId', v_amount, item ->> 'moneda',
-            item ->> 'partenerDoc', item ->> 'contSintetic', item ->> 'contAnalitic',
-            item ->> 'debCred', v_fact, item ->> 'numeFisier',
-            nullif(array_to_string(problems, ' '), ''));
-        recorded := recorded + 1;
-    END LOOP;
+        SELECT now(), c.v_date, c.nr, c.order_id, c.amount::double precision, c.currency, c.partener,
+               c.cont_sintetic, c.cont_analitic, c.deb_cred, c.fact, c.fisier,
+               nullif(array_to_string(c.problems
+                   || CASE WHEN c.copy THEN format('Incasarea din %s cu numarul %s exista deja in log.',
+                                                   to_char(c.v_date, 'DD.MM.YYYY'), c.nr) END
+                   || CASE WHEN lower(c.taken_by) <> c.nr_key THEN
+                          format('Incasarea din %s cu numarul %s ar primi acelasi numar de document (%s %s) ca incasarea %s.',
+                                 to_char(c.v_date, 'DD.MM.YYYY'), c.nr, c.doc_type, c.doc_nr, c.taken_by) END,
+                   ' '), '')
+        FROM collisions c
+        ORDER BY c.pos;
+        GET DIAGNOSTICS recorded = ROW_COUNT;
+    EXCEPTION
+        WHEN invalid_parameter_value THEN
+            SELECT min(e.ordinality) INTO not_object
+            FROM json_array_elements(payload) WITH ORDINALITY AS e
+            WHERE json_typeof(e.value) <> 'object';
+            IF not_object IS NULL THEN
+                RAISE;
+            END IF;
+            RAISE EXCEPTION 'Elementul % al listei nu este un obiect JSON.', not_object;
+        WHEN untranslatable_character THEN
+            GET STACKED DIAGNOSTICS detail = PG_EXCEPTION_DETAIL;
+            RAISE EXCEPTION 'Datele primite nu sunt JSON valid: %', SQLERRM || coalesce(' (' || nullif(detail, '') || ')', '');
+    END;
     RETURN recorded;
 END;
 $$;
@@ -392,24 +561,32 @@ $$;
 -- Creates the receipt document for the logged receipt with this date and number, issued by
 -- pemitent: Ch_INC for an amount >= 0, Ch_PL otherwise, numbered with the receipt number's last
 -- 15 characters, paying the latest-dated FactCI/FactCE invoice of the logged invoice number.
--- Raises an error when there is no such log row, when it has problems noted, or when its document
--- exists already. Returns the new document's id.
+-- Raises an error when there is no such log row, when it has problems noted or has since been
+-- edited into one of the problems an intake notes, or when its document exists already (or
+-- another receipt's document holds its number). Returns the new document's id.
 CREATE FUNCTION o_generare_incasare_deb_cred_diversi(pemitent text, pdatachinc date, pnrchinc text)
 RETURNS bigint
 LANGUAGE plpgsql AS $$
 DECLARE
     r log_incasari_deb_cred_diversi%ROWTYPE;
+    v_receipt text;
+    v_problem text;
     v_tip varchar(7);
     v_nr varchar(15);
+    v_existing doc%ROWTYPE;
     v_fact doc%ROWTYPE;
+    v_other doc%ROWTYPE;
     v_id bigint;
 BEGIN
-    IF pdatachinc IS NULL OR coalesce(pnrchinc, '') = '' THEN
+    IF pdatachinc IS NULL OR coalesce(zuv_trim(pnrchinc), '') = '' THEN
         RAISE EXCEPTION 'Data si numarul incasarii sunt obligatorii.';
     END IF;
-    -- The same receipt generated by two sessions at once: the second waits, then finds the document.
+    v_receipt := format('Incasarea din %s cu numarul %s', to_char(pdatachinc, 'DD.MM.YYYY'), pnrchinc);
+    -- The same receipt, or two receipts whose documents would share a number, generated by two
+    -- sessions at once: the second waits, then finds the document. The key is the date as a
+    -- number and the document number, whatever the session's date style.
     PERFORM pg_advisory_xact_lock(hashtext('o_generare_incasare_deb_cred_diversi'),
-                                  hashtext(pdatachinc::text || '|' || pnrchinc));
+                                  hashtext(to_char(pdatachinc, 'YYYYMMDD') || '|' || lower(zuv_receipt_doc_nr(pnrchinc))));
 
     -- Of rows logged twice, the one without problems is the receipt.
     SELECT * INTO r
@@ -418,32 +595,64 @@ BEGIN
     ORDER BY coalesce(l.err_ins_zuv, '') <> '', l.data_log
     LIMIT 1;
     IF NOT FOUND THEN
-        RAISE EXCEPTION 'Incasarea din % cu numarul % nu exista in log.',
-            to_char(pdatachinc, 'DD.MM.YYYY'), pnrchinc;
+        RAISE EXCEPTION '% nu exista in log.', v_receipt;
     END IF;
     IF coalesce(r.err_ins_zuv, '') <> '' THEN
-        RAISE EXCEPTION 'Incasarea din % cu numarul % are probleme si nu poate fi importata: %',
-            to_char(pdatachinc, 'DD.MM.YYYY'), pnrchinc, r.err_ins_zuv;
+        RAISE EXCEPTION '% are probleme si nu poate fi importata: %', v_receipt, r.err_ins_zuv;
+    END IF;
+    -- A row edited in the log after its intake is checked again as the intake would.
+    v_problem := coalesce(zuv_receipt_nr_problem(zuv_trim(r.nr_ch_inc)),
+                          zuv_amount_value_problem(r.suma_incasata::numeric, r.suma_incasata::text),
+                          zuv_currency_problem(zuv_trim(r.moneda), r.moneda));
+    IF v_problem IS NOT NULL THEN
+        RAISE EXCEPTION '% nu poate fi importata: %', v_receipt, v_problem;
     END IF;
 
-    v_tip := CASE WHEN r.suma_incasata >= 0 THEN 'Ch_INC' ELSE 'Ch_PL' END;
-    v_nr := right(r.nr_ch_inc, 15);
-    IF EXISTS (SELECT 1 FROM doc d
-               WHERE d.data_doc = r.data_ch_inc AND d.tip_doc = v_tip AND d.nr_doc = v_nr) THEN
-        RAISE EXCEPTION 'Incasarea din % cu numarul % este deja importata (documentul % %).',
-            to_char(pdatachinc, 'DD.MM.YYYY'), pnrchinc, v_tip, v_nr;
+    v_tip := zuv_receipt_doc_type(r.suma_incasata);
+    v_nr := zuv_receipt_doc_nr(r.nr_ch_inc);
+    SELECT * INTO v_existing
+    FROM doc d
+    WHERE d.data_doc = r.data_ch_inc AND d.tip_doc = v_tip AND d.nr_doc = v_nr;
+    IF FOUND THEN
+        IF v_existing.nr_ch_inc_log IS NULL OR zuv_receipt_key(v_existing.nr_ch_inc_log) = zuv_receipt_key(r.nr_ch_inc) THEN
+            RAISE EXCEPTION '% este deja importata (documentul % %).', v_receipt, v_tip, v_nr;
+        END IF;
+        RAISE EXCEPTION '% nu poate fi importata: documentul % % din % este al incasarii %, care are aceleasi ultime 15 caractere.',
+            v_receipt, v_tip, v_nr, to_char(pdatachinc, 'DD.MM.YYYY'), v_existing.nr_ch_inc_log;
     END IF;
 
     SELECT * INTO v_fact
     FROM doc d
-    WHERE d.nr_doc = r.nr_fact_zuv AND d.tip_doc IN ('FactCI', 'FactCE')
+    WHERE d.nr_doc = zuv_trim(r.nr_fact_zuv) AND d.tip_doc = 'FactCI'
     ORDER BY d.data_doc DESC, d.id DESC
     LIMIT 1;
+    SELECT * INTO v_other
+    FROM doc d
+    WHERE d.nr_doc = zuv_trim(r.nr_fact_zuv) AND d.tip_doc = 'FactCE'
+    ORDER BY d.data_doc DESC, d.id DESC
+    LIMIT 1;
+    IF v_fact.id IS NOT NULL AND v_other.id IS NOT NULL THEN
+        RAISE EXCEPTION '% nu poate fi importata: factura "%" este ambigua (FactCI % din % si FactCE % din %).',
+            v_receipt, r.nr_fact_zuv, v_fact.nr_doc, to_char(v_fact.data_doc, 'DD.MM.YYYY'),
+            v_other.nr_doc, to_char(v_other.data_doc, 'DD.MM.YYYY');
+    END IF;
+    IF v_fact.id IS NULL THEN
+        v_fact := v_other;
+    END IF;
+    IF v_fact.id IS NULL THEN
+        RAISE EXCEPTION '% nu poate fi importata: factura "%" nu exista in ZUV.', v_receipt, coalesce(r.nr_fact_zuv, '');
+    END IF;
 
-    INSERT INTO doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener, emitent, doc_platit_id)
-    VALUES (r.data_ch_inc, v_tip, v_nr, r.suma_incasata, left(r.moneda, 3),
-            left(coalesce(v_fact.partener, r.partener_ch_inc), 100), left(pemitent, 100), v_fact.id)
-    RETURNING id INTO v_id;
+    BEGIN
+        INSERT INTO doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener, emitent, doc_platit_id, nr_ch_inc_log)
+        VALUES (r.data_ch_inc, v_tip, v_nr, r.suma_incasata, zuv_trim(r.moneda),
+                left(coalesce(v_fact.partener, r.partener_ch_inc), 100), left(pemitent, 100), v_fact.id,
+                zuv_trim(r.nr_ch_inc))
+        RETURNING id INTO v_id;
+    EXCEPTION WHEN unique_violation THEN
+        -- Another session made it meanwhile, under an isolation level that did not let this one see it.
+        RAISE EXCEPTION '% este deja importata (documentul % %).', v_receipt, v_tip, v_nr;
+    END;
     RETURN v_id;
 END;
 $$;

@@ -22,16 +22,6 @@ protected:
         return server(QStringLiteral("select rest_mon_com from view_doc_com_rest_curent where tip_doc = '%1' and nr_doc = '%2' and data_doc = '%3'")
                           .arg(type, nr, date));
     }
-
-    QString failureOf(const QDate& date, const QString& nr)
-    {
-        try {
-            generateFor(date, nr);
-        } catch (const db::DbError& e) {
-            return e.message();
-        }
-        return QStringLiteral("<no error>");
-    }
 };
 
 TEST_F(Generation, CreatesTheReceiptDocumentThatPaysTheInvoice)
@@ -76,5 +66,41 @@ TEST_F(Generation, RefusesWhatCannotBeGenerated)
     EXPECT_EQ(server(QStringLiteral("select count(*) from doc where tip_doc like 'Ch%'")), QStringLiteral("1"));
     EXPECT_EQ(rest(QStringLiteral("FactCI"), QStringLiteral("F1"), QStringLiteral("2026-01-10")), QStringLiteral("750"));
 }
+
+struct EditCase {
+    const char* edit; // SQL run on the clean log row of CH1 (or on the documents) after its intake
+    const char* message;
+};
+
+class GenerationAfterAnEdit : public Generation, public ::testing::WithParamInterface<EditCase> {};
+
+// A log row edited after its intake, or an invoice added since, is checked again: no document of a
+// wrong amount, and none that pays no invoice or one of two.
+TEST_P(GenerationAfterAnEdit, RefusesAndMakesNoDocument)
+{
+    scratch.run(QString::fromUtf8(GetParam().edit));
+    EXPECT_EQ(failureOf(QDate(2026, 1, 15), QStringLiteral("CH1")).toStdString(), GetParam().message);
+    EXPECT_EQ(server(QStringLiteral("select count(*) from doc where tip_doc like 'Ch%'")), QStringLiteral("0"));
+    // The balances stay readable.
+    EXPECT_EQ(server(QStringLiteral("select count(*) from view_doc_com_rest_curent where rest_mon_com is not null")),
+              server(QStringLiteral("select count(*) from doc where tip_doc in ('FactCI', 'FactCE')")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GenerationAfterAnEdit,
+    ::testing::Values(
+        EditCase{"update log_incasari_deb_cred_diversi set suma_incasata = 1e308",
+                 "Incasarea din 15.01.2026 cu numarul CH1 nu poate fi importata: Suma incasata \"1e+308\" depaseste 999999999999,99."},
+        EditCase{"update log_incasari_deb_cred_diversi set suma_incasata = 'NaN'",
+                 "Incasarea din 15.01.2026 cu numarul CH1 nu poate fi importata: Suma incasata \"NaN\" depaseste 999999999999,99."},
+        EditCase{"update log_incasari_deb_cred_diversi set suma_incasata = null",
+                 "Incasarea din 15.01.2026 cu numarul CH1 nu poate fi importata: Lipseste suma incasata."},
+        EditCase{"update log_incasari_deb_cred_diversi set moneda = 'EURO'",
+                 "Incasarea din 15.01.2026 cu numarul CH1 nu poate fi importata: Moneda \"EURO\" are mai mult de 3 caractere."},
+        EditCase{"update log_incasari_deb_cred_diversi set nr_fact_zuv = 'F9'",
+                 "Incasarea din 15.01.2026 cu numarul CH1 nu poate fi importata: factura \"F9\" nu exista in ZUV."},
+        EditCase{"insert into doc (data_doc, tip_doc, nr_doc, val_mon) values ('2026-01-11', 'FactCE', 'F1', 5)",
+                 "Incasarea din 15.01.2026 cu numarul CH1 nu poate fi importata: factura \"F1\" este ambigua "
+                 "(FactCI F1 din 10.01.2026 si FactCE F1 din 11.01.2026)."}));
 
 } // namespace

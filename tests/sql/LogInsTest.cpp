@@ -43,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"5.2.2026 14:30:00", "+1,5", "2026-02-05", "1.5"},
                       ReadCase{"05.02.2026 9:05", ".5", "2026-02-05", "0.5"},
                       ReadCase{"2026-02-05", "-0,01", "2026-02-05", "-0.01"},
-                      ReadCase{" 2026-02-05 08:00:00 ", "1,23456789012346E15", "2026-02-05", "1.23456789012346e+15"},
+                      ReadCase{" 2026-02-05 08:00:00 ", "1,2345E3", "2026-02-05", "1234.5"},
+                      ReadCase{"05.02.2026", "\u00a012,5 ", "2026-02-05", "12.5"},
+                      // Not a thousands separator: four digits after it, or four before it.
+                      ReadCase{"05.02.2026", "1.2500", "2026-02-05", "1.25"},
+                      ReadCase{"05.02.2026", "1234,500", "2026-02-05", "1234.5"},
                       ReadCase{"29.02.2024", "0", "2024-02-29", "0"},
                       ReadCase{"31.02.2026", "1.2.3", "", ""},
                       ReadCase{"2026/02/05", "10 RON", "", ""},
@@ -82,6 +86,29 @@ INSTANTIATE_TEST_SUITE_P(
         // A document that is not an invoice does not count as one.
         ProblemCase{CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"), QStringLiteral("10"), QStringLiteral("A1")),
                     "Factura \"A1\" nu exista in ZUV."},
+        // A single separator before exactly three digits may group thousands: never guessed.
+        ProblemCase{CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"), QStringLiteral("1,250"), QStringLiteral("F1")),
+                    "Suma incasata \"1,250\" poate insemna 1250 sau 1,25; scrieti-o fara separator de mii sau cu doua zecimale."},
+        ProblemCase{CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"), QStringLiteral("-1.000"), QStringLiteral("F1")),
+                    "Suma incasata \"-1.000\" poate insemna -1000 sau -1; scrieti-o fara separator de mii sau cu doua zecimale."},
+        // Beyond any invoice, or finer than money.
+        ProblemCase{CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"), QStringLiteral("1e308"), QStringLiteral("F1")),
+                    "Suma incasata \"1e308\" depaseste 999999999999,99."},
+        ProblemCase{CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"), QStringLiteral("-1000000000000"), QStringLiteral("F1")),
+                    "Suma incasata \"-1000000000000\" depaseste 999999999999,99."},
+        ProblemCase{CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"), QStringLiteral("0,001"), QStringLiteral("F1")),
+                    "Suma incasata \"0,001\" are mai mult de doua zecimale."},
+        // Texts are read as a person sees them: white space alone is nothing.
+        ProblemCase{CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral(" \u00a0"), QStringLiteral("10"), QStringLiteral("F1")),
+                    "Lipseste numarul incasarii."},
+        ProblemCase{CompanyFixture::receipt(QStringLiteral("01.02.2026"), QString(101, QLatin1Char('N')), QStringLiteral("10"), QStringLiteral("F1")),
+                    "Numarul incasarii are 101 de caractere; cel mult 100 sunt primite."},
+        ProblemCase{CompanyFixture::with(CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"), QStringLiteral("10"), QStringLiteral("F1")),
+                                         QStringLiteral("moneda"), QStringLiteral("EURO")),
+                    "Moneda \"EURO\" are mai mult de 3 caractere."},
+        // An invoice number both issued and received: which one is paid cannot be told.
+        ProblemCase{CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"), QStringLiteral("10"), QStringLiteral("F5")),
+                    "Factura \"F5\" exista si ca FactCI, si ca FactCE; nu se stie pe care o plateste incasarea."},
         ProblemCase{CompanyFixture::receipt(QStringLiteral("x"), QStringLiteral("CH1"), QStringLiteral("y"), QStringLiteral("")),
                     "Data incasarii \"x\" nu poate fi citita. Suma incasata \"y\" nu poate fi citita. "
                     "Factura \"\" nu exista in ZUV."}));

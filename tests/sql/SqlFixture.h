@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DbError.h"
 #include "db/PgConnection.h"
 #include "db/PgFunctionCall.h"
 #include "support/Sandbox.h"
@@ -16,6 +17,12 @@ class CompanyFixture : public ::testing::Test {
 public:
     static QJsonObject receipt(const QString& date, const QString& nr, const QString& amount,
                                const QString& invoice);
+    // The row with one key's text changed.
+    static QJsonObject with(QJsonObject row, const QString& key, const QString& value)
+    {
+        row[key] = value;
+        return row;
+    }
 
 protected:
     void SetUp() override
@@ -26,7 +33,9 @@ protected:
                 ('2026-01-12', 'FactCE', 'F2', 500, 'RON', 'Furnizor Doi'),
                 ('2025-12-01', 'FactCI', 'F3', 70, 'RON', 'Client Vechi'),
                 ('2026-01-20', 'FactCI', 'F3', 300, 'RON', 'Client Trei'),
-                ('2026-01-05', 'Aviz', 'A1', 10, 'RON', 'Nu e factura');
+                ('2026-01-05', 'Aviz', 'A1', 10, 'RON', 'Nu e factura'),
+                ('2026-01-06', 'FactCI', 'F5', 80, 'RON', 'Client Cinci'),
+                ('2026-01-07', 'FactCE', 'F5', 90, 'RON', 'Furnizor Cinci');
         )"));
         logIns.setSql(QStringLiteral("SELECT * FROM o_incasari_deb_cred_diversi_log_ins(:pjsonincasdebcred)"));
         generate.setSql(QStringLiteral(
@@ -49,6 +58,17 @@ protected:
         generate.setParam(QStringLiteral("pDataChInc"), db::ParamValue::date(date));
         generate.setParam(QStringLiteral("pNrChInc"), db::ParamValue::longText(nr));
         generate.execute();
+    }
+
+    // The generation's error message, or "<no error>" when it succeeded.
+    QString failureOf(const QDate& date, const QString& nr)
+    {
+        try {
+            generateFor(date, nr);
+        } catch (const db::DbError& e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
     }
 
     QString server(const QString& sql) const { return scratch.scalar(sql); }
