@@ -36,6 +36,7 @@ public:
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }
     void information(QWidget*, const QString&) override { ++informations; }
+    void informationWithDetails(QWidget*, const QString&, const QString&) override { ++informations; }
     bool confirm(QWidget*, const QString&) override { return false; }
     int errors = 0;
     int informations = 0;

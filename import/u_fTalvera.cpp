@@ -3,6 +3,7 @@
 #include "import/ReceiptGeneration.h"
 #include "import/ReceiptLogQuery.h"
 #include "import/WorkbookIntake.h"
+#include "db/Transaction.h"
 #include "sheet/SheetError.h"
 #include "sheet/WorkbookReader.h"
 #include "login/u_dmCon.h"
@@ -16,6 +17,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessageText.h"
+#include "ui/ProblemTint.h"
 #include "ui/SheetPreview.h"
 #include "ui_u_fTalvera.h"
 
@@ -48,6 +50,7 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     cxDateEditDataIncep = m_ui->cxDateEditDataIncep;
     ButtonCauta = m_ui->ButtonCauta;
     ButtonPreluareFisierExcel = m_ui->ButtonPreluareFisierExcel;
+    ButtonVerificareFisierExcel = m_ui->ButtonVerificareFisierExcel;
     ButtonImportaIncasarea = m_ui->ButtonImportaIncasarea;
     ButtonImportaToateIncasarile = m_ui->ButtonImportaToateIncasarile;
     cxGrid1 = m_ui->cxGrid1;
@@ -63,6 +66,7 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
         std::make_unique<ui::DataSetModel>(dsLogIncasariDebCredDiversi, receipts::receiptLogColumns());
     cxGrid1->setModel(dsouLogIncasariDebCredDiversi.get());
     cxGrid1->setStyleSheetOf(dm.GridTableViewStyleSheetDevExpress);
+    dsouLogIncasariDebCredDiversi->tintRowsWith(QStringLiteral("err_ins_zuv"), ui::problemTint());
     cxGrid1->setRefreshAction([this] { rerunLog(); });
 
     Panel1->resize(width(), designedPanelHeight);
@@ -80,6 +84,8 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
             ui::guarded(this, [this] { ButtonImportaToateIncasarileClick(); }));
     connect(ButtonPreluareFisierExcel, &QPushButton::clicked, this,
             ui::guarded(this, [this] { ButtonPreluareFisierExcelClick(); }));
+    connect(ButtonVerificareFisierExcel, &QPushButton::clicked, this,
+            ui::guarded(this, [this] { ButtonVerificareFisierExcelClick(); }));
     connect(ButtonInchidePanel, &QPushButton::clicked, this, ui::guarded(this, [this] { ButtonInchidePanelClick(); }));
     connect(cxGrid1, &ui::GridView::currentModelRowChanged, this, [this] { showCurrentMemo(); });
     cxDBMemo1->installEventFilter(this);
@@ -112,6 +118,7 @@ void TfTalvera::ButtonCautaClick()
     dsLogIncasariDebCredDiversi.setParam(QStringLiteral("pDataIncep"),
                                          db::ParamValue::date(cxDateEditDataIncep->dateValue()));
     rerunLog();
+    m_listedFrom = cxDateEditDataIncep->dateValue();
 }
 
 void TfTalvera::rerunLog()
@@ -205,6 +212,26 @@ void TfTalvera::generateShownRows()
 
 void TfTalvera::ButtonPreluareFisierExcelClick()
 {
+    const QString file = chooseAndLoadWorkbook();
+    const receipts::IntakeReport report = sendWorkbook(file, Outcome::Keep);
+    rerunLog();
+    const QString details = report.problemCount() > 0 ? receipts::reportDetails(report, m_listedFrom) : QString();
+    ui::showInformation(this, QStringLiteral("Fisierul Excel a fost preluat."), details);
+}
+
+void TfTalvera::ButtonVerificareFisierExcelClick()
+{
+    const QString file = chooseAndLoadWorkbook();
+    const receipts::IntakeReport report = sendWorkbook(file, Outcome::Discard);
+    Panel2->show();
+    dxSpreadSheet1->setRowNotes(receipts::rowNotes(report, m_listedFrom));
+    if (!dxSpreadSheet1->rowNotes().empty())
+        dxSpreadSheet1->selectCell(1, dxSpreadSheet1->rowNotes().begin()->first);
+    ui::showInformation(this, receipts::dryRunSummary(report, m_listedFrom), receipts::reportDetails(report, m_listedFrom));
+}
+
+QString TfTalvera::chooseAndLoadWorkbook()
+{
     requireLogListed();
     const QString file = ui::FileDialogs::current().openFileName(this);
     if (file.isEmpty())
@@ -212,17 +239,7 @@ void TfTalvera::ButtonPreluareFisierExcelClick()
     if (!receipts::hasWorkbookExtension(file))
         throw ui::AppError(QStringLiteral("Extensia fisier trebuie sa fie \"xlsx\""));
     loadPreview(file);
-    try {
-        sendWorkbook(file);
-    } catch (const std::exception& e) {
-        // The user sees what was read, with the cell at fault when there is one.
-        Panel2->show();
-        if (const auto* cell = dynamic_cast<const receipts::IntakeError*>(&e))
-            dxSpreadSheet1->selectCell(cell->column(), cell->row());
-        throw ui::AppError(QStringLiteral("Err - ") + ui::innermostMessage(e));
-    }
-    rerunLog();
-    ui::showInformation(this, QStringLiteral("Fisierul Excel a fost preluat."));
+    return file;
 }
 
 void TfTalvera::loadPreview(const QString& file)
@@ -237,15 +254,32 @@ void TfTalvera::loadPreview(const QString& file)
     }
 }
 
-void TfTalvera::sendWorkbook(const QString& file)
+receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outcome)
 {
-    const sheet::Sheet& loaded = dxSpreadSheet1->sheet();
-    receipts::checkHeader(loaded);
-    const std::string payload = receipts::buildPayload(loaded, QFileInfo(file).fileName().toStdString());
-    o_incasari_deb_cred_diversi_log_ins.setParam(QStringLiteral("pJsonIncasDebCred"),
-                                                 db::ParamValue::longText(QString::fromStdString(payload)));
-    ui::BusyCursor busy;
-    o_incasari_deb_cred_diversi_log_ins.execute();
+    try {
+        const sheet::Sheet& loaded = dxSpreadSheet1->sheet();
+        receipts::checkHeader(loaded);
+        const std::string fileName = QFileInfo(file).fileName().toStdString();
+        const std::string payload = receipts::buildPayload(loaded, fileName);
+        o_incasari_deb_cred_diversi_log_ins.setParam(QStringLiteral("pJsonIncasDebCred"),
+                                                     db::ParamValue::longText(QString::fromStdString(payload)));
+        ui::BusyCursor busy;
+        // The rows the call recorded are read back before they are kept or thrown away.
+        db::Transaction transaction(m_dm.conZuv);
+        o_incasari_deb_cred_diversi_log_ins.execute();
+        receipts::IntakeReport report = receipts::readBackIntake(m_dm.conZuv, loaded, fileName);
+        if (outcome == Outcome::Keep)
+            transaction.commit();
+        else
+            transaction.rollback();
+        return report;
+    } catch (const std::exception& e) {
+        // The user sees what was read, with the cell at fault when there is one.
+        Panel2->show();
+        if (const auto* cell = dynamic_cast<const receipts::IntakeError*>(&e))
+            dxSpreadSheet1->selectCell(cell->column(), cell->row());
+        throw ui::AppError(QStringLiteral("Err - ") + ui::innermostMessage(e));
+    }
 }
 
 void TfTalvera::ButtonInchidePanelClick()

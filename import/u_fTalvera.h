@@ -2,6 +2,7 @@
 
 #include "db/PgFunctionCall.h"
 #include "db/PgQuery.h"
+#include "import/IntakeReport.h"
 
 #include <QWidget>
 
@@ -45,6 +46,7 @@ public:
     ui::DateBox* cxDateEditDataIncep = nullptr;
     QPushButton* ButtonCauta = nullptr;
     QPushButton* ButtonPreluareFisierExcel = nullptr;
+    QPushButton* ButtonVerificareFisierExcel = nullptr;
     QPushButton* ButtonImportaIncasarea = nullptr;
     QPushButton* ButtonImportaToateIncasarile = nullptr;
     ui::GridView* cxGrid1 = nullptr;
@@ -59,6 +61,9 @@ public:
     void ButtonImportaIncasareaClick();
     void ButtonImportaToateIncasarileClick();
     void ButtonPreluareFisierExcelClick();
+    // The intake's steps with its call inside a transaction that is rolled back: the workbook is
+    // shown with the rows the server would record with problems marked, and nothing is recorded.
+    void ButtonVerificareFisierExcelClick();
     void ButtonInchidePanelClick();
     // Re-runs the log: refreshes it when open (the current row stays on its key, else goes to
     // the first row), opens it otherwise. Throws what the database layer says.
@@ -74,11 +79,15 @@ private:
     bool isImported(int row) const;
     void generateFor(int row);
     void generateShownRows();
+    QString chooseAndLoadWorkbook();
     void loadPreview(const QString& file);
-    void sendWorkbook(const QString& file);
+    enum class Outcome { Keep, Discard };
+    receipts::IntakeReport sendWorkbook(const QString& file, Outcome outcome);
     void showCurrentMemo();
     void postMemo();
 
     std::unique_ptr<Ui::TfTalvera> m_ui;
     TdmCon& m_dm;
+    // The start date of the last listing: rows dated before it are not shown.
+    QDate m_listedFrom;
 };

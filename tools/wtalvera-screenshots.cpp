@@ -7,6 +7,7 @@
 #include "login/u_dmCon.h"
 #include "login/u_frmLogin.h"
 #include "ui/DateBox.h"
+#include "ui/SheetPreview.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
 
@@ -26,6 +27,10 @@ class PrintedMessageBoxes final : public ui::MessageBoxes {
 public:
     void error(QWidget*, const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
     void information(QWidget*, const QString& text) override { std::fprintf(stderr, "info: %s\n", qPrintable(text)); }
+    void informationWithDetails(QWidget*, const QString& text, const QString& details) override
+    {
+        std::fprintf(stderr, "info: %s\n%s\n", qPrintable(text), qPrintable(details));
+    }
     bool confirm(QWidget*, const QString&) override { return false; }
 };
 
@@ -36,6 +41,7 @@ public:
     {
     }
     QString openFileName(QWidget*) override { return m_file; }
+    void setFile(QString file) { m_file = std::move(file); }
 
 private:
     QString m_file;
@@ -62,8 +68,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wtalvera"));
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: wtalvera-screenshots OUTDIR REFUSED-WORKBOOK\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: wtalvera-screenshots OUTDIR REFUSED-WORKBOOK CHECKED-WORKBOOK\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -104,5 +110,11 @@ int main(int argc, char* argv[])
     fTalvera.ButtonPreluareFisierExcel->click();
     ok = fTalvera.Panel2->isVisible() && ok;
     ok = save(&fTalvera, out.filePath(QStringLiteral("refused-workbook.png"))) && ok;
+    // A dry run: the workbook with the rows the server would note marked.
+    fTalvera.ButtonInchidePanel->click();
+    files.setFile(QString::fromLocal8Bit(argv[3]));
+    fTalvera.ButtonVerificareFisierExcel->click();
+    ok = fTalvera.Panel2->isVisible() && !fTalvera.dxSpreadSheet1->rowNotes().empty() && ok;
+    ok = save(&fTalvera, out.filePath(QStringLiteral("dry-run.png"))) && ok;
     return ok ? 0 : 1;
 }

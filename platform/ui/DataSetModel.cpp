@@ -56,6 +56,14 @@ QVariant DataSetModel::storedValue(int row, int column) const
     }
 }
 
+void DataSetModel::tintRowsWith(const QString& field, const QColor& background)
+{
+    beginResetModel();
+    m_tintColumn = columnOf(field);
+    m_tint = background;
+    endResetModel();
+}
+
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -65,6 +73,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
                         m_columns[static_cast<std::size_t>(index.column())].displayFormat);
     if (role == Qt::EditRole)
         return storedValue(index.row(), index.column());
+    if (role == Qt::BackgroundRole && m_tintColumn >= 0
+        && !storedValue(index.row(), m_tintColumn).toString().isEmpty())
+        return m_tint;
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "ui/GridColumn.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QVariantMap>
 
 #include <exception>
@@ -29,6 +30,8 @@ public:
 
     const std::vector<GridColumn>& columns() const { return m_columns; }
     int columnOf(const QString& field) const;
+    // Rows whose value of this shown field is not empty get this background.
+    void tintRowsWith(const QString& field, const QColor& background);
     db::PgQuery& query() const { return m_query; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -61,6 +64,8 @@ private:
     ErrorReporter m_reportError;
     std::map<int, QVariantMap> m_pending; // row -> field -> value not yet accepted by the server
     bool m_inserting = false;
+    int m_tintColumn = -1;
+    QColor m_tint;
 };
 
 } // namespace ui

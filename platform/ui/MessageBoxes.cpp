@@ -19,6 +19,12 @@ public:
     {
         QMessageBox::information(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
     }
+    void informationWithDetails(QWidget* parent, const QString& text, const QString& details) override
+    {
+        QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+        box.setDetailedText(details);
+        box.exec();
+    }
     bool confirm(QWidget* parent, const QString& text) override
     {
         return QMessageBox::question(parent, QCoreApplication::applicationName(), text,
@@ -50,6 +56,14 @@ void showError(QWidget* parent, const std::exception& error)
 void showInformation(QWidget* parent, const QString& text)
 {
     MessageBoxes::current().information(parent, text);
+}
+
+void showInformation(QWidget* parent, const QString& text, const QString& details)
+{
+    if (details.isEmpty())
+        MessageBoxes::current().information(parent, text);
+    else
+        MessageBoxes::current().informationWithDetails(parent, text, details);
 }
 
 } // namespace ui

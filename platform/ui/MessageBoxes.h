@@ -16,6 +16,8 @@ public:
     virtual void error(QWidget* parent, const QString& text) = 0;
     // A modal box with an OK button.
     virtual void information(QWidget* parent, const QString& text) = 0;
+    // The same box, with `details` behind its "Show Details..." button.
+    virtual void informationWithDetails(QWidget* parent, const QString& text, const QString& details) = 0;
     // A modal Yes/No question; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& text) = 0;
 
@@ -29,5 +31,7 @@ public:
 // display full stop.
 void showError(QWidget* parent, const std::exception& error);
 void showInformation(QWidget* parent, const QString& text);
+// The information box with details; without details, exactly the plain one.
+void showInformation(QWidget* parent, const QString& text, const QString& details);
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/SheetPreview.h"
 
+#include "ui/ProblemTint.h"
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
 
@@ -18,9 +20,18 @@ public:
             if (!row.cells.empty())
                 m_columns = std::max(m_columns, row.cells.back().column());
         }
+        m_notes.clear();
         endResetModel();
     }
     const sheet::Sheet& sheet() const { return m_sheet; }
+
+    void setRowNotes(std::map<std::uint32_t, QString> notes)
+    {
+        beginResetModel();
+        m_notes = std::move(notes);
+        endResetModel();
+    }
+    const std::map<std::uint32_t, QString>& rowNotes() const { return m_notes; }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -28,12 +39,20 @@ public:
     }
     int columnCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(m_columns);
+        // Rows with notes get a column of their own after the sheet's, for the notes' text.
+        return parent.isValid() ? 0 : static_cast<int>(m_columns) + (m_notes.empty() ? 0 : 1);
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
             return {};
+        const auto note = m_notes.find(static_cast<std::uint32_t>(index.row() + 1));
+        if (role == Qt::BackgroundRole)
+            return note != m_notes.end() ? QVariant(problemTint()) : QVariant();
+        if (role != Qt::DisplayRole)
+            return {};
+        if (index.column() == static_cast<int>(m_columns))
+            return note != m_notes.end() ? QVariant(note->second) : QVariant();
         const sheet::Row* row = m_sheet.findRow(static_cast<std::uint32_t>(index.row() + 1));
         const sheet::Cell* cell = row ? row->find(static_cast<std::uint32_t>(index.column() + 1)) : nullptr;
         if (!cell)
@@ -45,14 +64,20 @@ public:
     {
         if (role != Qt::DisplayRole)
             return {};
+        if (orientation == Qt::Horizontal && section == static_cast<int>(m_columns))
+            return QStringLiteral("Problema");
         if (orientation == Qt::Horizontal)
             return QString::fromStdString(sheet::columnLetters(static_cast<std::uint32_t>(section + 1)));
+        // A marked row says so in its number too, for whoever cannot tell the tint.
+        if (m_notes.count(static_cast<std::uint32_t>(section + 1)))
+            return QStringLiteral("%1 !").arg(section + 1);
         return section + 1;
     }
 
 private:
     sheet::Sheet m_sheet;
     std::uint32_t m_columns = 0;
+    std::map<std::uint32_t, QString> m_notes;
 };
 
 SheetPreview::SheetPreview(QWidget* parent)
@@ -86,6 +111,18 @@ bool SheetPreview::isEmpty() const
 const sheet::Sheet& SheetPreview::sheet() const
 {
     return m_model->sheet();
+}
+
+void SheetPreview::setRowNotes(std::map<std::uint32_t, QString> notes)
+{
+    m_model->setRowNotes(std::move(notes));
+    if (!m_model->rowNotes().empty())
+        setColumnWidth(m_model->columnCount() - 1, 480);
+}
+
+const std::map<std::uint32_t, QString>& SheetPreview::rowNotes() const
+{
+    return m_model->rowNotes();
 }
 
 void SheetPreview::selectCell(std::uint32_t column, std::uint32_t row)

@@ -5,6 +5,7 @@
 #include <QTableView>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 namespace ui {
@@ -25,6 +26,11 @@ public:
     void clear();
     bool isEmpty() const;
     const sheet::Sheet& sheet() const;
+
+    // Marks rows (numbered from 1) with a note: tinted, flagged in their number, and the note in a
+    // column after the sheet's. Loading or clearing the sheet removes the marks.
+    void setRowNotes(std::map<std::uint32_t, QString> notes);
+    const std::map<std::uint32_t, QString>& rowNotes() const;
 
     // Selects the cell (columns and rows from 1) and scrolls it into view.
     void selectCell(std::uint32_t column, std::uint32_t row);

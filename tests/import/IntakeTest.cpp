@@ -1,4 +1,5 @@
 #include "import/PayloadJson.h"
+#include "import/IntakeReport.h"
 #include "import/WorkbookIntake.h"
 #include "sheet/WorkbookReader.h"
 #include "support/QtPrinters.h"
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -279,3 +281,77 @@ TEST_F(Intake, TalveraPayloadPrintsThePayloadOrTheMessage)
 }
 
 } // namespace
+
+namespace {
+
+// The texts the server keeps of a row, as the read-back returns them (receipt number, order,
+// partner, accounts, debtor or creditor, invoice, file name).
+std::vector<QString> kept(const QString& nr, const QString& partner = QStringLiteral("v6"))
+{
+    return {nr, QStringLiteral("v3"), partner, QStringLiteral("v7"), QStringLiteral("v8"), QStringLiteral("v9"),
+            QStringLiteral("v10"), QStringLiteral("f.xlsx")};
+}
+
+} // namespace
+
+// Recorded rows are tied to workbook rows by what the server keeps as sent: spaces at either end
+// aside, identical rows in workbook order, and a row that matches none is left untied, not guessed.
+TEST_F(Intake, RecordedRowsAreTiedToTheirWorkbookRows)
+{
+    std::string data = header(good);
+    for (std::uint32_t r = 2; r <= 5; ++r) {
+        std::string row = "<row r=\"" + std::to_string(r) + "\">" + cell(1, r, "01.02.2026");
+        row += cell(2, r, r == 3 ? " N3\xC2\xA0" : r == 5 ? "N2" : "N" + std::to_string(r));
+        for (std::uint32_t c = 3; c <= 10; ++c)
+            row += cell(c, r, "v" + std::to_string(c));
+        data += row + "</row>";
+    }
+    const sheet::Sheet s = read(data);
+    // Rows 2 and 5 are alike; the server stores the number of row 3 trimmed, and one row that is
+    // not in the workbook at all.
+    const std::vector<std::vector<QString>> texts = {kept(QStringLiteral("N2")), kept(QStringLiteral("N3")),
+                                                     kept(QStringLiteral("N2")), kept(QStringLiteral("N4")),
+                                                     kept(QStringLiteral("N4"), QStringLiteral("alt partener"))};
+    std::vector<receipts::RecordedRow> recorded(texts.size());
+    receipts::placeOnSheet(recorded, texts, s, "f.xlsx");
+    std::vector<std::uint32_t> rows;
+    for (const auto& r : recorded)
+        rows.push_back(r.sheetRow);
+    EXPECT_EQ(rows, (std::vector<std::uint32_t>{2, 3, 5, 4, 0}));
+
+    // Another file's name ties nothing.
+    std::vector<receipts::RecordedRow> other(1);
+    receipts::placeOnSheet(other, {kept(QStringLiteral("N2"))}, s, "alt.xlsx");
+    EXPECT_EQ(other[0].sheetRow, 0u);
+}
+
+TEST(IntakeReport, SaysWhatTheListingCannotShowAndWhy)
+{
+    receipts::IntakeReport report;
+    report.sentRows = 4;
+    report.recorded = {{QDate(2026, 2, 1), QStringLiteral("A"), QString(), 2},
+                       {QDate(), QStringLiteral("B"), QStringLiteral("Lipseste data incasarii."), 3},
+                       {QDate(2025, 12, 1), QStringLiteral("C"), QString(), 4},
+                       {QDate(2026, 2, 1), QStringLiteral("D"), QStringLiteral("Problema."), 0}};
+    const QDate listedFrom(2026, 1, 1);
+    const QString early = QLocale::system().toString(QDate(2025, 12, 1), QLocale::ShortFormat);
+    const QString from = QLocale::system().toString(listedFrom, QLocale::ShortFormat);
+    EXPECT_EQ(receipts::reportDetails(report, listedFrom),
+              QStringLiteral("Randul 3, incasarea B: Lipseste data incasarii. Nu apare in lista incasarilor: nu are o data care poate fi citita.\n"
+                             "Randul 4, incasarea C: Nu apare in lista incasarilor de la %1: are data %2.\n"
+                             "Un rand negasit in fisier, incasarea D: Problema.")
+                  .arg(from, early));
+    EXPECT_EQ(receipts::dryRunSummary(report, listedFrom),
+              QStringLiteral("Verificare: nimic nu a fost inregistrat.\n"
+                             "Din 4 randuri, 2 ar fi preluate cu probleme; sunt marcate in fisierul afisat.\n"
+                             "1 nu au o data care poate fi citita: lista incasarilor nu le-ar arata.\n"
+                             "1 au data inainte de %1: nu apar in lista de la aceasta data.\n"
+                             "1 nu au putut fi legate de un rand din fisier; vedeti detaliile.")
+                  .arg(from));
+    EXPECT_EQ(receipts::rowNotes(report, listedFrom).size(), 2u) << "the untied row marks no workbook row";
+
+    // A server that records fewer rows than were sent is told.
+    report.sentRows = 5;
+    EXPECT_TRUE(receipts::reportDetails(report, listedFrom).endsWith(QStringLiteral("Randuri trimise: 5; inregistrate de server: 4.")));
+    EXPECT_TRUE(receipts::dryRunSummary(report, listedFrom).endsWith(QStringLiteral("Serverul ar inregistra 4 randuri din cele 5 trimise.")));
+}

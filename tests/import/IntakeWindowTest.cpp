@@ -6,6 +6,7 @@
 #include "support/RecordingMessageBoxes.h"
 #include "support/Sandbox.h"
 #include "support/XlsxBuilder.h"
+#include "ui/DataSetModel.h"
 #include "ui/DateBox.h"
 #include "ui/SheetPreview.h"
 
@@ -324,6 +325,136 @@ TEST_F(IntakeWindow, AConnectionEndedDuringTheCallRecordsNothingAndTheNextAttemp
     EXPECT_EQ(boxes.errors.size(), 1) << boxes.errors.back().toStdString();
     EXPECT_EQ(logRows(), 2);
     EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("Fisierul Excel a fost preluat.")});
+}
+
+} // namespace
+
+namespace {
+
+// A workbook with one row of each kind the server notes: a good receipt (2), an unknown invoice
+// (3), the receipt of row 2 again (4) and a date that is no date (5).
+std::string threeProblemRows()
+{
+    return headerRow() + receiptRow(2, "01.02.2026", "CH1", "10", "P", "F1") + receiptRow(3, "01.02.2026", "CH2", "20", "P", "F9")
+           + receiptRow(4, "01.02.2026", "CH1", "10", "P", "F1") + receiptRow(5, "31.02.2026", "CH3", "30", "P", "F1");
+}
+
+const std::map<std::uint32_t, QString> threeProblemNotes = {
+    {3, QStringLiteral("Factura \"F9\" nu exista in ZUV.")},
+    {4, QStringLiteral("Incasarea din 01.02.2026 cu numarul CH1 exista deja in log.")},
+    {5, QStringLiteral("Data incasarii \"31.02.2026\" nu poate fi citita. "
+                       "Nu apare in lista incasarilor: nu are o data care poate fi citita.")},
+};
+
+class DryRun : public IntakeWindow {
+protected:
+    void check(const QString& file)
+    {
+        files.setNextFileName(file);
+        QTest::mouseClick(window->ButtonVerificareFisierExcel, Qt::LeftButton);
+    }
+    QString logFingerprint()
+    {
+        return scratch.scalar(QStringLiteral("select count(*) || ':' || coalesce(string_agg(nr_ch_inc, ',' order by nr_ch_inc), '') "
+                                             "from log_incasari_deb_cred_diversi"));
+    }
+};
+
+TEST_F(DryRun, MarksTheRowsTheServerWouldNoteAndRecordsNothing)
+{
+    cauta();
+    takeIn(book("inainte.xlsx", headerRow() + receiptRow(2, "15.01.2026", "CH0", "5", "P", "F1")));
+    boxes.informations.clear();
+    const QString before = logFingerprint();
+
+    check(book("verificare.xlsx", threeProblemRows()));
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logFingerprint(), before) << "a dry run records nothing";
+    EXPECT_TRUE(previewShown());
+    EXPECT_EQ(window->dxSpreadSheet1->rowNotes(), threeProblemNotes);
+    EXPECT_EQ(window->dxSpreadSheet1->selectedCellName(), QStringLiteral("A3")) << "the first marked row is selected";
+    // The marks show: tinted, flagged in the row number, the note in its own column.
+    const QAbstractItemModel* model = window->dxSpreadSheet1->model();
+    EXPECT_TRUE(model->index(2, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(model->index(1, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(model->headerData(2, Qt::Vertical).toString(), QStringLiteral("3 !"));
+    EXPECT_EQ(model->index(2, model->columnCount() - 1).data().toString(), threeProblemNotes.at(3));
+    ASSERT_EQ(boxes.informations.size(), 1);
+    EXPECT_EQ(boxes.informations.front(),
+              QStringLiteral("Verificare: nimic nu a fost inregistrat.\n"
+                             "Din 4 randuri, 3 ar fi preluate cu probleme; sunt marcate in fisierul afisat.\n"
+                             "1 nu au o data care poate fi citita: lista incasarilor nu le-ar arata."));
+    ASSERT_EQ(boxes.informationDetails.size(), 1);
+    EXPECT_EQ(boxes.informationDetails.front().count(QLatin1Char('\n')), 2) << "one line for each marked row";
+
+    // Loading the next workbook clears the marks.
+    check(book("buna.xlsx", headerRow() + receiptRow(2, "02.02.2026", "CH9", "5", "P", "F1")));
+    EXPECT_TRUE(window->dxSpreadSheet1->rowNotes().empty());
+    EXPECT_EQ(boxes.informations.back(),
+              QStringLiteral("Verificare: nimic nu a fost inregistrat.\nToate cele 1 randuri ar fi preluate fara probleme."));
+    EXPECT_EQ(logFingerprint(), before);
+}
+
+TEST_F(DryRun, ACallThatFailsHalfWayShowsTheServersMessageAndRecordsNothing)
+{
+    scratch.run(QStringLiteral("create or replace function o_incasari_deb_cred_diversi_log_ins(pjsonincasdebcred text) returns integer "
+                               "language plpgsql as $$ begin insert into log_incasari_deb_cred_diversi (nr_ch_inc) values ('x'); "
+                               "raise exception 'Respins de server'; end $$"));
+    cauta();
+    check(book("a.xlsx", threeProblemRows()));
+    EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Err - Respins de server.")});
+    EXPECT_TRUE(previewShown());
+    EXPECT_EQ(logRows(), 0);
+    EXPECT_TRUE(boxes.informations.isEmpty());
+    EXPECT_TRUE(window->dxSpreadSheet1->rowNotes().empty());
+}
+
+TEST_F(DryRun, TakesTheIntakesStepsAndMessagesBeforeTheCall)
+{
+    check(book("a.xlsx", threeProblemRows()));
+    cauta();
+    check(book("a.xlsx.bak", threeProblemRows()));
+    check(book("rau.xlsx", headerRow("data") + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1")));
+    EXPECT_EQ(boxes.errors, (QStringList{QStringLiteral("Apasati butonul \"Cauta\""),
+                                         QStringLiteral("Extensia fisier trebuie sa fie \"xlsx\""),
+                                         QStringLiteral("Err -  Coloana A din fisier trebuie sa se numeasca \"dataDoc\"")}));
+    EXPECT_EQ(window->dxSpreadSheet1->selectedCellName(), QStringLiteral("A1"));
+    EXPECT_EQ(logRows(), 0);
+}
+
+TEST_F(IntakeWindow, TheIntakeReportsTheRowsItRecordedWithProblems)
+{
+    cauta();
+    takeIn(book("incasari.xlsx", threeProblemRows()));
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logRows(), 4) << "every row is recorded";
+    EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("Fisierul Excel a fost preluat.")});
+    ASSERT_EQ(boxes.informationDetails.size(), 1);
+    QStringList expected;
+    for (const auto& [row, note] : threeProblemNotes) {
+        const QString nr = row == 3 ? QStringLiteral("CH2") : row == 4 ? QStringLiteral("CH1") : QStringLiteral("CH3");
+        expected << QStringLiteral("Randul %1, incasarea %2: %3").arg(row).arg(nr, note);
+    }
+    EXPECT_EQ(boxes.informationDetails.front(), expected.join(QLatin1Char('\n')));
+    EXPECT_FALSE(previewShown()) << "a success neither shows nor hides the preview";
+
+    // The listing tints the rows with problems (the undated one is not listed).
+    const QAbstractItemModel* grid = window->dsouLogIncasariDebCredDiversi.get();
+    ASSERT_EQ(grid->rowCount(), 3);
+    QStringList tinted;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (grid->index(r, 0).data(Qt::BackgroundRole).isValid())
+            tinted << window->dsLogIncasariDebCredDiversi.value(r, QStringLiteral("nr_ch_inc")).asString();
+    }
+    EXPECT_EQ(tinted, (QStringList{QStringLiteral("CH1"), QStringLiteral("CH2")})) << "the copy of CH1 and CH2";
+}
+
+TEST_F(IntakeWindow, AnIntakeWithoutProblemsShowsThePlainBox)
+{
+    cauta();
+    takeIn(book("buna.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "10", "P", "F1")));
+    EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("Fisierul Excel a fost preluat.")});
+    EXPECT_TRUE(boxes.informationDetails.isEmpty());
 }
 
 } // namespace

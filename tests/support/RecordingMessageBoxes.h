@@ -18,6 +18,12 @@ public:
 
     void error(QWidget*, const QString& text) override { errors << text; }
     void information(QWidget*, const QString& text) override { informations << text; }
+    // Recorded as an information, its details kept beside it.
+    void informationWithDetails(QWidget*, const QString& text, const QString& details) override
+    {
+        informations << text;
+        informationDetails << details;
+    }
     bool confirm(QWidget*, const QString& text) override
     {
         questions << text;
@@ -30,6 +36,7 @@ public:
 
     QStringList errors;
     QStringList informations;
+    QStringList informationDetails;
     QStringList questions;
     std::deque<bool> answers;
 };

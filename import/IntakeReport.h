@@ -1,0 +1,67 @@
+#pragma once
+
+#include "sheet/Sheet.h"
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace db {
+class PgConnection;
+}
+
+namespace receipts {
+
+// A log row that the intake's call recorded, as read back in its transaction.
+struct RecordedRow {
+    QDate date;      // null when the server could not read one: the listing never shows the row
+    QString nr;      // the receipt number as recorded
+    QString problem; // err_ins_zuv; empty when none was noted
+    std::uint32_t sheetRow = 0; // the workbook row it came from; 0 when none could be told
+};
+
+// What one call of the log function recorded.
+struct IntakeReport {
+    std::size_t sentRows = 0;
+    std::vector<RecordedRow> recorded;
+
+    // Recorded rows with a problem noted, or that the listing cannot show (no date, or a date before
+    // `listedFrom`), in workbook order.
+    std::vector<const RecordedRow*> rowsToShow(const QDate& listedFrom) const;
+    std::size_t problemCount() const;
+};
+
+// Reads back, inside the transaction of the call, the log rows that this transaction recorded,
+// and ties each to the workbook row it came from. The server says nothing of which row is which,
+// so rows are matched on the texts it keeps as sent (receipt number, order, partner, accounts,
+// debtor or creditor, invoice number, file name; white space at either end aside), in the order
+// the rows stand in the workbook.
+IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sheet, const std::string& fileName);
+
+// The statement that reads back the rows the current transaction recorded (whatever subtransactions
+// the function used), in the order they were stored.
+QString recordedRowsSql();
+
+// Ties recorded rows to workbook rows (see readBackIntake); `texts` holds, per recorded row, the
+// eight kept texts in the order of recordedRowsSql's columns 2 to 9.
+void placeOnSheet(std::vector<RecordedRow>& recorded, const std::vector<std::vector<QString>>& texts,
+                  const sheet::Sheet& sheet, const std::string& fileName);
+
+// What is to be said of a row: its problem, and why the listing does not show it when it does not.
+QString noteFor(const RecordedRow& row, const QDate& listedFrom);
+
+// The notes of rowsToShow by workbook row, for marking the workbook's own rows.
+std::map<std::uint32_t, QString> rowNotes(const IntakeReport& report, const QDate& listedFrom);
+
+// One line per row of rowsToShow: "Randul 5, incasarea CH5: problem", and why the listing does
+// not show it when it does not.
+QString reportDetails(const IntakeReport& report, const QDate& listedFrom);
+
+// The dry run's summary: rows read, rows with problems, rows the listing would not show.
+QString dryRunSummary(const IntakeReport& report, const QDate& listedFrom);
+
+} // namespace receipts
