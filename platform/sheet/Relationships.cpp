@@ -3,6 +3,8 @@
 #include "sheet/SheetError.h"
 #include "sheet/XmlReader.h"
 
+#include <algorithm>
+
 namespace sheet {
 
 namespace {
@@ -13,19 +15,20 @@ std::string folderOf(const std::string& part)
     return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
 }
 
-// Joins and normalises "a/b/" + "../c.xml"; nullopt-like empty result when it climbs out.
+// Joins and normalises "a/b/" + "../c.xml" as URI resolution does: a ".." at the root stays at the
+// root. False when nothing is left to name a part.
 bool resolve(const std::string& folder, const std::string& target, std::string& out)
 {
     std::string path = !target.empty() && target.front() == '/' ? target.substr(1) : folder + target;
+    std::replace(path.begin(), path.end(), '\\', '/');
     std::vector<std::string> segments;
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t slash = path.find('/', start);
         const std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (segment == "..") {
-            if (segments.empty())
-                return false;
-            segments.pop_back();
+            if (!segments.empty())
+                segments.pop_back();
         } else if (!segment.empty() && segment != ".") {
             segments.push_back(segment);
         }
@@ -62,8 +65,11 @@ public:
         if (r.external) {
             r.target = target;
         } else if (target.find("://") != std::string::npos || !resolve(m_folder, target, r.target)) {
-            throw SheetError("The workbook part " + m_relsPart + " points outside the workbook (" + target
-                             + "); the file is refused");
+            // Refused only if the reader follows it: a relationship it never needs is no reason to
+            // refuse the file.
+            r.target.clear();
+            r.unresolved = "The workbook part " + m_relsPart + " points outside the workbook (" + target
+                           + "); the file is refused";
         }
         relationships.push_back(std::move(r));
     }

@@ -11,10 +11,14 @@ struct Relationship {
     std::string type;   // the type URI
     std::string target; // resolved to a part name inside the package ("xl/worksheets/sheet1.xml")
     bool external = false;
+    // Why an internal target names no part, when it does not; the message to refuse the file with
+    // if the reader needs the part.
+    std::string unresolved;
 };
 
 // The relationships of a part, from its .rels part. Targets are resolved against the source
-// part's folder; one that leaves the package is refused, naming the .rels part.
+// part's folder, as URIs are ("../x" from the root is "x"); one that names no part of the package
+// says why in `unresolved`.
 std::vector<Relationship> parseRelationships(const std::string& relsPart, std::string_view xml,
                                              const std::string& sourcePart);
 

@@ -33,6 +33,14 @@ void scanSheet(const std::string& part, const std::function<void(XmlScanner&)>& 
     records.flush();
 }
 
+// Whether ASCII text equals a lower-case one, letter case aside.
+bool foldsTo(std::string_view text, std::string_view lower)
+{
+    return text.size() == lower.size()
+           && std::equal(text.begin(), text.end(), lower.begin(),
+                         [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
+
 std::vector<Relationship> relationshipsOf(const ZipPackage& package, const std::string& part)
 {
     const std::string rels = relationshipsPartOf(part);
@@ -43,6 +51,8 @@ std::vector<Relationship> relationshipsOf(const ZipPackage& package, const std::
 
 std::string requirePart(const ZipPackage& package, const Relationship* r, const std::string& what)
 {
+    if (r && !r->unresolved.empty())
+        throw SheetError(r->unresolved);
     if (!r || r->external || !package.contains(r->target))
         throw SheetError("The workbook has no " + what + " part; it is not an .xlsx workbook this program reads");
     return r->target;
@@ -58,8 +68,15 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
         throw SheetError(unsupportedFormat);
     const auto root = relationshipsOf(package, "");
     const std::string workbookPart = requirePart(package, findByKind(root, "officeDocument"), "workbook");
+    if (workbookPart.size() > 4 && foldsTo(workbookPart.substr(workbookPart.size() - 4), ".bin"))
+        throw SheetError("The file is a binary Excel workbook (.xlsb), not an .xlsx workbook; save it as .xlsx and try again");
     const WorkbookInfo workbook = parseWorkbook(workbookPart, package.readAll(workbookPart, Limits::maxSmallPartBytes));
     const auto parts = relationshipsOf(package, workbookPart);
+    // The parts read besides the sheet: a relationship to them that names no part refuses the file.
+    for (const char* kind : {"sharedStrings", "styles"}) {
+        if (const Relationship* r = findByKind(parts, kind); r && !r->unresolved.empty())
+            throw SheetError(r->unresolved);
+    }
 
     // The shared strings are read on a thread of their own while the sheet is read; the sheet's
     // cells take their strings at the end. An error of the shared strings is told before any

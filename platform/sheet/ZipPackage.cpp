@@ -13,7 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <set>
+#include <map>
 
 namespace sheet {
 
@@ -64,11 +64,25 @@ std::uint64_t checkSignature(const std::string& path)
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+// A part name as parts are told apart: folders separated by '/' even where a writer used '\\',
+// and letters compared without regard to case, as the package format compares them.
+std::string foldedName(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c == '\\')
+            c = '/';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
 } // namespace
 
 struct ZipPackage::Archive {
     zip_t* zip = nullptr;
-    std::set<std::string> names;
+    std::map<std::string, zip_uint64_t> entries; // folded name -> index
     std::uint64_t bytes = 0; // of the package itself
     // Where it came from, to open it again.
     std::string path;
@@ -127,7 +141,7 @@ void ZipPackage::indexEntries()
         const char* name = zip_get_name(m_archive->zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (!name)
             continue;
-        if (!m_archive->names.insert(name).second)
+        if (!m_archive->entries.emplace(foldedName(name), static_cast<zip_uint64_t>(i)).second)
             throw SheetError(std::string("The workbook holds the part ") + name + " twice; it is damaged");
     }
 }
@@ -136,16 +150,38 @@ ZipPackage::~ZipPackage() = default;
 
 bool ZipPackage::contains(const std::string& name) const
 {
-    return m_archive->names.count(name) > 0;
+    return m_archive->entries.count(foldedName(name)) > 0;
+}
+
+std::optional<std::uint64_t> ZipPackage::indexOf(const std::string& name) const
+{
+    const auto found = m_archive->entries.find(foldedName(name));
+    if (found == m_archive->entries.end())
+        return std::nullopt;
+    return found->second;
 }
 
 void ZipPackage::read(const std::string& name, std::uint64_t maxBytes,
                       const std::function<void(std::string_view)>& sink) const
 {
-    zip_file_t* file = zip_fopen(m_archive->zip, name.c_str(), ZIP_FL_ENC_RAW);
+    const std::optional<std::uint64_t> index = indexOf(name);
+    zip_file_t* file = index ? zip_fopen_index(m_archive->zip, *index, 0) : nullptr;
     if (!file)
-        throw SheetError("The workbook part " + name + " cannot be read: " + zip_strerror(m_archive->zip));
+        throw SheetError("The workbook part " + name + " cannot be read: "
+                         + (index ? zip_strerror(m_archive->zip) : "the workbook does not hold it"));
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> guard(file, &zip_fclose);
+    // An entry that inflates past the size it declares is damaged, or forged to exhaust memory; one
+    // that inflates far more than any workbook part does is stopped long before the cap.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    std::optional<std::uint64_t> declared;
+    std::uint64_t ratioBound = maxBytes;
+    if (zip_stat_index(m_archive->zip, *index, 0, &stat) == 0) {
+        if (stat.valid & ZIP_STAT_SIZE)
+            declared = stat.size;
+        if (stat.valid & ZIP_STAT_COMP_SIZE)
+            ratioBound = std::max(ratioFloorBytes, maxInflationRatio * stat.comp_size);
+    }
     std::array<char, 1 << 16> buffer{};
     std::uint64_t total = 0;
     for (;;) {
@@ -155,6 +191,12 @@ void ZipPackage::read(const std::string& name, std::uint64_t maxBytes,
         if (n == 0)
             break;
         total += static_cast<std::uint64_t>(n);
+        if (declared && total > *declared)
+            throw SheetError("The workbook part " + name + " is damaged: it inflates to more than the "
+                             + std::to_string(*declared) + " bytes its entry declares");
+        if (total > ratioBound)
+            throw SheetError("The workbook part " + name + " inflates to more than " + std::to_string(maxInflationRatio)
+                             + " times its compressed size; the file is not a workbook this program reads");
         if (total > maxBytes)
             throw SheetError("The workbook part " + name + " inflates to more than "
                              + std::to_string(maxBytes) + " bytes; the file is not a workbook this program reads");
@@ -183,7 +225,8 @@ std::uint64_t ZipPackage::expectedSize(const std::string& name) const
     constexpr std::uint64_t plausibleRatio = 64;
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat(m_archive->zip, name.c_str(), ZIP_FL_ENC_RAW, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
+    const std::optional<std::uint64_t> index = indexOf(name);
+    if (!index || zip_stat_index(m_archive->zip, *index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
         return 0;
     return std::min(stat.size, plausibleRatio * m_archive->bytes);
 }

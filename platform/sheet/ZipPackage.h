@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,8 @@ namespace sheet {
 
 // A workbook file opened as a zip package. Opening recognises what the file is: a zip (read on),
 // an OLE container (an encrypted workbook or a legacy .xls, named as such), or anything else
-// ("Unsupported document format"). Entry names must be unique.
+// ("Unsupported document format"). Parts are named as the package format names them: '\\' in an
+// entry's name counts as '/', and letter case does not count; no two entries may share a name.
 class ZipPackage {
 public:
     explicit ZipPackage(const std::string& path);
@@ -22,6 +24,11 @@ public:
     ZipPackage& operator=(const ZipPackage&) = delete;
 
     bool contains(const std::string& name) const;
+
+    // Workbook parts inflate about 5 to 20 times; beyond this many times their compressed size,
+    // past the floor, an entry is no workbook part.
+    static constexpr std::uint64_t maxInflationRatio = 100;
+    static constexpr std::uint64_t ratioFloorBytes = 8ull << 20;
 
     // Streams an entry's inflated bytes to `sink` in chunks, failing once more than `maxBytes`
     // arrive whatever the entry's header says, or when the data is damaged.
@@ -44,6 +51,7 @@ public:
 
 private:
     void indexEntries();
+    std::optional<std::uint64_t> indexOf(const std::string& name) const;
 
     struct Archive;
     std::unique_ptr<Archive> m_archive;

@@ -220,13 +220,19 @@ TEST_F(HostileFile, CellTextLimit)
     EXPECT_EQ(failureOf(shared(wide + "x")), "The cell A1 of xl/worksheets/sheet1.xml holds more than 32767 characters");
 }
 
-TEST_F(HostileFile, RelationshipsThatLeaveThePackageAreRefused)
+// A target climbs no higher than the package's root, as a URI resolves: what it names is looked
+// for inside the package, never outside it.
+TEST_F(HostileFile, RelationshipsNeverLeaveThePackage)
 {
     auto book = XlsxBuilder::standard(R"(<row r="1"/>)");
     book.part("xl/_rels/workbook.xml.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="../../../etc/passwd"/></Relationships>)");
-    EXPECT_EQ(failureOf(book), "The workbook part xl/_rels/workbook.xml.rels points outside the workbook (../../../etc/passwd); the file is refused");
+    EXPECT_EQ(failureOf(book), "The workbook has no sheet \"Incasari\" part; it is not an .xlsx workbook this program reads");
     book.part("xl/_rels/workbook.xml.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="http://example.org/sheet.xml"/></Relationships>)");
     EXPECT_EQ(failureOf(book), "The workbook part xl/_rels/workbook.xml.rels points outside the workbook (http://example.org/sheet.xml); the file is refused");
+    // The same target on a relationship the reader does not follow refuses nothing.
+    auto other = XlsxBuilder::standard(R"(<row r="1"><c r="A1"><v>7</v></c></row>)");
+    other.part("xl/_rels/workbook.xml.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="../../worksheets/../xl/worksheets/sheet1.xml"/><Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml" Target="http://example.org/item.xml"/></Relationships>)");
+    EXPECT_EQ(text(read(other), 1, 1), "7");
 }
 
 TEST_F(HostileFile, DuplicateEntryNamesAreRefused)

@@ -64,6 +64,16 @@ XlsxBuilder& XlsxBuilder::remove(const std::string& name)
     return *this;
 }
 
+XlsxBuilder& XlsxBuilder::rename(const std::string& from, const std::string& to)
+{
+    auto node = m_parts.extract(from);
+    if (node.empty())
+        throw std::runtime_error("no part " + from);
+    node.key() = to;
+    m_parts.insert(std::move(node));
+    return *this;
+}
+
 void XlsxBuilder::write(const std::string& path) const
 {
     int error = 0;

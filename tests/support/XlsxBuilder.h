@@ -15,6 +15,8 @@ public:
 
     XlsxBuilder& part(const std::string& name, const std::string& content);
     XlsxBuilder& remove(const std::string& name);
+    // The part's content under another entry name.
+    XlsxBuilder& rename(const std::string& from, const std::string& to);
     void write(const std::string& path) const;
 
     // The XML of a worksheet around the given <sheetData> content (and extra elements before it).
