@@ -1,6 +1,7 @@
 #include "sheet/Relationships.h"
 
 #include "sheet/SheetError.h"
+#include "sheet/Utf8Transcoder.h"
 #include "sheet/XmlReader.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ std::vector<Relationship> parseRelationships(const std::string& relsPart, std::s
                                              const std::string& sourcePart)
 {
     RelsHandler handler(relsPart, sourcePart);
-    XmlReader::parse(relsPart, xml, handler);
+    XmlReader::parse(relsPart, Utf8Transcoder::toUtf8(relsPart, std::string(xml)), handler);
     return std::move(handler.relationships);
 }
 

@@ -3,6 +3,7 @@
 #include "sheet/Limits.h"
 #include "sheet/SheetError.h"
 #include "sheet/Utf8.h"
+#include "sheet/Utf8Transcoder.h"
 #include "sheet/XmlReader.h"
 #include "sheet/XmlScanner.h"
 
@@ -205,7 +206,7 @@ std::string decodeEscapes(std::string_view text)
 WorkbookInfo parseWorkbook(const std::string& part, std::string_view xml)
 {
     WorkbookHandler handler;
-    XmlReader::parse(part, xml, handler);
+    XmlReader::parse(part, Utf8Transcoder::toUtf8(part, std::string(xml)), handler);
     if (handler.info.sheets.empty())
         throw SheetError("The workbook part " + part + " lists no sheet");
     if (handler.info.activeTab >= handler.info.sheets.size())
@@ -216,6 +217,7 @@ WorkbookInfo parseWorkbook(const std::string& part, std::string_view xml)
 SharedStringsReader::SharedStringsReader(const std::string& part, std::size_t expectedBytes)
     : m_handler(std::make_unique<Handler>(part, expectedBytes))
     , m_scanner(std::make_unique<XmlScanner>(part, *m_handler))
+    , m_transcoder(std::make_unique<Utf8Transcoder>(part, [this](std::string_view chunk) { m_scanner->feed(chunk); }))
 {
 }
 
@@ -223,11 +225,12 @@ SharedStringsReader::~SharedStringsReader() = default;
 
 void SharedStringsReader::feed(std::string_view chunk)
 {
-    m_scanner->feed(chunk);
+    m_transcoder->feed(chunk);
 }
 
 StringTable SharedStringsReader::finish()
 {
+    m_transcoder->finish();
     m_scanner->finish();
     return std::move(m_handler->strings);
 }
@@ -242,7 +245,7 @@ StringTable parseSharedStrings(const std::string& part, std::string_view xml)
 std::vector<NumberKind> parseCellFormats(const std::string& part, std::string_view xml)
 {
     StylesHandler handler(part);
-    XmlReader::parse(part, xml, handler);
+    XmlReader::parse(part, Utf8Transcoder::toUtf8(part, std::string(xml)), handler);
     return handler.kinds();
 }
 

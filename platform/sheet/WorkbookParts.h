@@ -12,6 +12,7 @@
 namespace sheet {
 
 class XmlScanner;
+class Utf8Transcoder;
 
 struct SheetEntry {
     std::string name;
@@ -45,6 +46,7 @@ private:
     class Handler;
     std::unique_ptr<Handler> m_handler;
     std::unique_ptr<XmlScanner> m_scanner;
+    std::unique_ptr<Utf8Transcoder> m_transcoder;
 };
 // The same for a part held whole.
 StringTable parseSharedStrings(const std::string& part, std::string_view xml);

@@ -3,6 +3,7 @@
 #include "sheet/ChunkQueue.h"
 #include "sheet/Limits.h"
 #include "sheet/Relationships.h"
+#include "sheet/Utf8Transcoder.h"
 #include "sheet/SheetBuilder.h"
 #include "sheet/SheetError.h"
 #include "sheet/SheetXmlHandler.h"
@@ -19,12 +20,15 @@ namespace {
 
 // Scans a sheet part into records for `sink`. The records before an error of the XML are handed
 // on before the error, so that a fault of an earlier cell is still told first.
-void scanSheet(const std::string& part, const std::function<void(XmlScanner&)>& feed, const ChunkSink& sink)
+// Scans a sheet part into records; `feed` hands the part's bytes, in chunks, to the sink it is given.
+void scanSheet(const std::string& part, const std::function<void(const ChunkSink&)>& feed, const ChunkSink& sink)
 {
     SheetXmlHandler records(sink);
     XmlScanner scanner(part, records);
     try {
-        feed(scanner);
+        Utf8Transcoder transcoder(part, [&](std::string_view chunk) { scanner.feed(chunk); });
+        feed([&](std::string_view chunk) { transcoder.feed(chunk); });
+        transcoder.finish();
         scanner.finish();
     } catch (...) {
         records.flush();
@@ -113,9 +117,8 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
         pipeline(
             batchesAhead,
             [&](const ChunkSink& records) {
-                scanSheet(sheetPart, [&](XmlScanner& scanner) {
-                    package.readAhead(sheetPart, Limits::maxPartBytes, [&](std::string_view chunk) { scanner.feed(chunk); });
-                }, records);
+                scanSheet(sheetPart, [&](const ChunkSink& into) { package.readAhead(sheetPart, Limits::maxPartBytes, into); },
+                          records);
             },
             [&](std::string_view batch) { builder.consume(batch); });
     } catch (...) {
@@ -144,7 +147,7 @@ Sheet readSheetPart(const std::string& part, std::string_view xml, StringTable s
 {
     Sheet sheet;
     SheetBuilder builder(part, cellFormats, date1904, format, sheet);
-    scanSheet(part, [&](XmlScanner& scanner) { scanner.feed(xml); }, [&](std::string_view batch) { builder.consume(batch); });
+    scanSheet(part, [&](const ChunkSink& into) { into(xml); }, [&](std::string_view batch) { builder.consume(batch); });
     sheet.resolveSharedStrings(std::move(sharedStrings), part);
     return sheet;
 }
