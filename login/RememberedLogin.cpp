@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+
+#include <unistd.h>
 #include <QStandardPaths>
 
 namespace login {
@@ -161,11 +163,16 @@ void RememberedLogin::save(const QString& path) const
     const auto failSave = [&](const QString& why) {
         throw ui::AppError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(QDir::toNativeSeparators(path), why));
     };
-    // Only a regular file is replaced: saving would otherwise block on a FIFO, or, through a
-    // link to a device, write beside the device.
+    // Only a regular file of the user's own is replaced, and never through a symbolic link: a link
+    // planted there would have the save replace (or create) whatever it points at, and a FIFO
+    // would block it.
     const QFileInfo existing(path);
+    if (existing.isSymLink())
+        failSave(QStringLiteral("este o legatura simbolica; nu se scrie prin ea"));
     if (existing.exists() && !existing.isFile())
         failSave(QStringLiteral("nu este un fisier"));
+    if (existing.exists() && existing.ownerId() != ::geteuid())
+        failSave(QStringLiteral("este al altui utilizator"));
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Written beside the old file and renamed over it: a crash or a full disk never leaves a
     // half-written file behind.

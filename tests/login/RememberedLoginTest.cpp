@@ -181,9 +181,11 @@ TEST_P(DamagedFile, IsShownAsTheDialogOpensAndFillsNoBox)
     type(QStringLiteral("Firma Noua"), QStringLiteral("ana"), QStringLiteral("x"));
     pressLogin();
     if (content == "<dir>" || content == "<fifo>" || content == "<link>" || content == "<device>") {
+        const bool link = content == "<link>" || content == "<device>";
         ASSERT_EQ(boxes.errors.size(), 2);
         EXPECT_EQ(boxes.errors.back(), QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath())
-                                           + QStringLiteral(" nu poate fi scris: nu este un fisier."));
+                                           + (link ? QStringLiteral(" nu poate fi scris: este o legatura simbolica; nu se scrie prin ea.")
+                                                   : QStringLiteral(" nu poate fi scris: nu este un fisier.")));
         EXPECT_FALSE(QFileInfo(filePath()).isFile());
         return;
     }
@@ -233,6 +235,35 @@ TEST_F(RememberedLoginTest, AnUnwritableFolderStopsTheAttemptBeforeAnyQuery)
     EXPECT_TRUE(dm->glNumeFirma.isEmpty()) << "the verification did not start";
     EXPECT_FALSE(dm->conZuvMob.isConnected()) << "no login query reached the server";
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// A link planted where the file goes, pointing at a file of the user's or at nothing: the save
+// refuses it, the file it points at stays as it was, and no file is made where it points.
+TEST_F(RememberedLoginTest, TheFileIsNeverWrittenThroughALink)
+{
+    const QString victim = QDir(home.path()).filePath(QStringLiteral("important.txt"));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    const QString nowhere = QDir(home.path()).filePath(QStringLiteral("created-by-the-link"));
+    for (const QString& target : {victim, nowhere}) {
+        QFile::remove(filePath());
+        ASSERT_TRUE(QFile::link(target, filePath()));
+        boxes.errors.clear();
+        showDialog();
+        type(QStringLiteral("Firma Noua"), QStringLiteral("ana"), QStringLiteral("x"));
+        pressLogin();
+        ASSERT_FALSE(boxes.errors.isEmpty()) << target.toStdString();
+        EXPECT_EQ(boxes.errors.back(), QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath())
+                                           + QStringLiteral(" nu poate fi scris: este o legatura simbolica; nu se scrie prin ea."));
+        EXPECT_TRUE(QFileInfo(filePath()).isSymLink()) << "the link is left as it is";
+        dialog->hide();
+    }
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+    EXPECT_FALSE(QFile::exists(nowhere));
 }
 
 TEST_F(RememberedLoginTest, ASuccessfulLoginIsRememberedToo)
