@@ -45,6 +45,16 @@ std::optional<ParamValue> PgCommand::param(const QString& name) const
 
 ResultSet PgCommand::execute() const
 {
+    return m_connection->exec(m_statement.positionalSql(), boundValues());
+}
+
+ResultSet PgCommand::read() const
+{
+    return m_connection->read(m_statement.positionalSql(), boundValues());
+}
+
+std::vector<ParamValue> PgCommand::boundValues() const
+{
     std::vector<ParamValue> values;
     values.reserve(m_values.size());
     for (std::size_t i = 0; i < m_values.size(); ++i) {
@@ -53,7 +63,7 @@ ResultSet PgCommand::execute() const
                               .arg(m_statement.parameterNames()[static_cast<qsizetype>(i)]));
         values.push_back(*m_values[i]);
     }
-    return m_connection->exec(m_statement.positionalSql(), values);
+    return values;
 }
 
 } // namespace db

@@ -36,9 +36,13 @@ public:
 
     // Throws DbError naming the first parameter without a value, or with the server's message.
     ResultSet execute() const;
+    // The same for a statement that only reads, which may be run again on a fresh session (see
+    // PgConnection::read).
+    ResultSet read() const;
 
 private:
     int indexOrThrow(const QString& name) const;
+    std::vector<ParamValue> boundValues() const;
 
     PgConnection* m_connection;
     QString m_sql;

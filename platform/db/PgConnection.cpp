@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 #include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace db {
 
@@ -16,10 +19,37 @@ using ResultHandle = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 // libpq's own failure text (connection failures), trimmed of its line breaks and of the
 // server's severity tags ("FATAL:  "), which tell a person nothing the message does not.
+// libpq's message made one line a person reads: without the severity words, without the CONTEXT
+// lines that name the server's functions, its lines joined as sentences and no tabs.
 QString libpqMessage(const PGconn* conn)
 {
     static const QRegularExpression severity(QStringLiteral("\\b(?:FATAL|PANIC|ERROR):  "));
-    return QString::fromUtf8(PQerrorMessage(conn)).remove(severity).trimmed();
+    static const QStringList contextLines = {QStringLiteral("PL/pgSQL "), QStringLiteral("SQL statement"),
+                                             QStringLiteral("SQL expression"), QStringLiteral("SQL function"),
+                                             QStringLiteral("JSON data"), QStringLiteral("parallel worker")};
+    QStringList kept;
+    bool inContext = false;
+    for (QString line : QString::fromUtf8(PQerrorMessage(conn)).remove(severity).split(QLatin1Char('\n'))) {
+        line = line.replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QStringLiteral("CONTEXT:")) || line.startsWith(QStringLiteral("LOCATION:"))) {
+            inContext = true;
+            continue;
+        }
+        if (inContext && std::any_of(contextLines.begin(), contextLines.end(),
+                                     [&](const QString& p) { return line.startsWith(p); }))
+            continue;
+        inContext = false;
+        const QChar last = line.back();
+        if (last != QLatin1Char('.') && last != QLatin1Char('?') && last != QLatin1Char('!') && last != QLatin1Char(':'))
+            line += QLatin1Char('.');
+        kept << line;
+    }
+    QString message = kept.join(QLatin1Char(' '));
+    if (message.endsWith(QLatin1Char('.')))
+        message.chop(1); // the message box adds its own full stop
+    return message;
 }
 
 void ignoreNotice(void*, const char*) {}
@@ -155,6 +185,19 @@ ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<Par
     return collect(PQexecParams(m_session->conn.get(), sql.constData(),
                                 static_cast<int>(values.size()), types.data(), pointers.data(),
                                 nullptr, nullptr, 0));
+}
+
+ResultSet PgConnection::read(const QString& positionalSql, const std::vector<ParamValue>& values)
+{
+    // Only a session kept from before, outside any transaction, may have gone stale unseen.
+    const bool kept = m_session && m_holds == 0;
+    try {
+        return exec(positionalSql, values);
+    } catch (const DbError& e) {
+        if (!kept || !e.isConnectionFailure() || m_session)
+            throw;
+    }
+    return exec(positionalSql, values);
 }
 
 ResultSet PgConnection::execScript(const QString& sql)

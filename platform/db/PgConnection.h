@@ -37,6 +37,9 @@ public:
     // Runs one statement with positional parameters ($1...) and returns its whole result.
     // Throws DbError with the server's or libpq's message.
     ResultSet exec(const QString& positionalSql, const std::vector<ParamValue>& values);
+    // The same for a statement that only reads: when a kept session turns out to have broken while
+    // idle (the server restarted, say), it is run once more on a new one instead of failing.
+    ResultSet read(const QString& positionalSql, const std::vector<ParamValue>& values);
     // Runs a script of several statements that takes no parameters (schema, fixtures); the
     // result of the last statement is returned.
     ResultSet execScript(const QString& sql);

@@ -86,7 +86,7 @@ void PgQuery::open()
 {
     if (m_open)
         return;
-    load(m_command.execute());
+    load(m_command.read());
 }
 
 void PgQuery::close()
@@ -124,7 +124,7 @@ void PgQuery::refresh()
     const ResultSet::Row key = relocate ? keyOf(m_current) : ResultSet::Row{};
     // load() checks the new result against the fields before it replaces anything, so a failure
     // here leaves the rows as they were.
-    load(m_command.execute());
+    load(m_command.read());
     if (relocate) {
         const int found = findRow(key);
         if (found >= 0)

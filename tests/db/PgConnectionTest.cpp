@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <chrono>
+#include <thread>
+
 
 using namespace testing_support;
 
@@ -314,3 +317,80 @@ TEST(PgConnection, PortZeroMeansTheDefaultPort)
 }
 
 } // namespace
+
+namespace {
+
+// Ends the other session's backend from a session of its own.
+void terminate(int pid)
+{
+    db::PgConnection killer(QStringLiteral("killer"), db::ConnectionMode::StayConnected, sandboxSettings(QStringLiteral("zuv_mob")));
+    firstValue(killer, QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+}
+
+// One line a person can read: no CONTEXT lines naming the server's functions, no tabs, no
+// severity words.
+void expectReadable(const QString& message)
+{
+    EXPECT_FALSE(message.contains(QLatin1Char('\n'))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QLatin1Char('\t'))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("CONTEXT"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("PL/pgSQL"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("FATAL"))) << message.toStdString();
+}
+
+} // namespace
+
+TEST(PgConnection, FailuresReadAsOneLine)
+{
+    // A backend ended in the middle of a server function.
+    db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, sandboxSettings(QStringLiteral("zuv_mob")));
+    const int pid = firstValue(connection, QStringLiteral("select pg_backend_pid()")).toInt();
+    std::thread ender([pid] {
+        // Once the call is seen running in the server.
+        db::PgConnection watcher(QStringLiteral("watcher"), db::ConnectionMode::StayConnected, sandboxSettings(QStringLiteral("zuv_mob")));
+        const QString running = QStringLiteral("select count(*) from pg_stat_activity where pid = %1 and wait_event = 'PgSleep'").arg(pid);
+        while (firstValue(watcher, running) != QStringLiteral("1"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        terminate(pid);
+    });
+    try {
+        connection.execScript(QStringLiteral(
+            "do $$ begin perform pg_sleep(30) from (select 1) s where not exists (select 1 from pg_class where false); end $$"));
+        ADD_FAILURE() << "the call was not ended";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("terminating connection due to administrator command")))
+            << e.message().toStdString();
+        expectReadable(e.message());
+        EXPECT_TRUE(e.isConnectionFailure());
+    }
+    ender.join();
+
+    // A port where no server listens: libpq's two lines, the second indented with a tab.
+    db::ConnectionSettings nobody = sandboxSettings(QStringLiteral("zuv_mob"));
+    nobody.port = 1;
+    db::PgConnection refused(QStringLiteral("r"), db::ConnectionMode::StayConnected, nobody);
+    try {
+        refused.exec(QStringLiteral("select 1"), {});
+        ADD_FAILURE() << "connected to port 1";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Connection refused. Is the server running"))) << e.message().toStdString();
+        expectReadable(e.message());
+    }
+}
+
+// A kept session that the server ended while it sat idle (a restart, say): the next read runs on a
+// new session instead of failing; a call that changes data is not run twice behind the user's back.
+TEST(PgConnection, AReadAfterTheSessionDiedIdleRunsOnANewOne)
+{
+    db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, sandboxSettings(QStringLiteral("zuv_mob")));
+    const int first = firstValue(connection, QStringLiteral("select pg_backend_pid()")).toInt();
+    terminate(first);
+    db::PgQuery query(connection, QStringLiteral("q"));
+    query.setSql(QStringLiteral("select pg_backend_pid() as pid"));
+    query.open();
+    EXPECT_NE(query.value(0, QStringLiteral("pid")).asString().toInt(), first);
+
+    terminate(query.value(0, QStringLiteral("pid")).asString().toInt());
+    EXPECT_THROW(connection.exec(QStringLiteral("select 1"), {}), db::DbError) << "a plain call is not repeated";
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select 2")), QStringLiteral("2")) << "and the next one connects anew";
+}
