@@ -49,6 +49,14 @@ DeploymentConfig DeploymentConfig::load(const QStringList& searchList)
             throw ui::AppError(QStringLiteral("Fisierul de configurare %1: portul \"%2\" nu este valid").arg(path, port));
     }
     config.password = settings.value(QStringLiteral("account/password")).toString();
+    const QString lockTimeout = settings.value(QStringLiteral("limits/lock_timeout")).toString().trimmed();
+    if (!lockTimeout.isEmpty()) {
+        bool ok = false;
+        config.lockTimeoutSeconds = lockTimeout.toInt(&ok);
+        if (!ok || config.lockTimeoutSeconds < 1 || config.lockTimeoutSeconds > 3600)
+            throw ui::AppError(QStringLiteral("Fisierul de configurare %1: limits/lock_timeout \"%2\" nu este un numar de secunde "
+                                              "intre 1 si 3600").arg(path, lockTimeout));
+    }
     return config;
 }
 

@@ -13,12 +13,15 @@ namespace login {
 //   port = 5432                 ; optional, 5432 when absent
 //   [account]
 //   password = ...              ; optional: without it, libpq's password file is used
+//   [limits]
+//   lock_timeout = 30           ; optional: seconds a call waits for another user's lock
 //
 // The first file of the search list that exists is read.
 struct DeploymentConfig {
     QString directoryHost;
     int directoryPort = 0;
     QString password;
+    int lockTimeoutSeconds = 30;
 
     static constexpr const char* fileName = "wtalvera.ini";
 

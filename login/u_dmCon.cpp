@@ -116,9 +116,11 @@ void TdmCon::ensureConfigured()
     if (config.directoryPort != 0)
         directory.port = config.directoryPort;
     directory.password = config.password;
+    directory.lockTimeoutSeconds = config.lockTimeoutSeconds;
     conZuvMob.setSettings(directory);
     db::ConnectionSettings company = conZuv.settings();
     company.password = config.password;
+    company.lockTimeoutSeconds = config.lockTimeoutSeconds;
     conZuv.setSettings(company);
     m_configured = true;
 }

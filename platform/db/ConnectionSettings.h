@@ -20,6 +20,8 @@ struct ConnectionSettings {
     QString password; // empty: libpq looks in its password file
     SslMode sslMode = SslMode::Require;
     int connectTimeoutSeconds = 15;
+    // How long a statement waits for a lock another session holds before it fails (0: for ever).
+    int lockTimeoutSeconds = 30;
     QString applicationName;
 
     int effectivePort() const { return port == 0 ? 5432 : port; }

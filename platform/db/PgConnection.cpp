@@ -142,9 +142,19 @@ void PgConnection::connect()
     // time) and starting workers more than they share out (another half of it). Memoizing is off
     // too: the listing looks up a different invoice for nearly every log row, so its cache never
     // answers and only costs an entry a row (a sixth of the listing).
-    static const QByteArray options = QByteArrayLiteral(
-        "-c DateStyle=ISO,YMD -c jit=off -c max_parallel_workers_per_gather=0 -c enable_memoize=off");
+    // A statement waiting on another session's lock gives up after the set time rather than
+    // freezing the window.
+    const QByteArray options = QByteArrayLiteral(
+        "-c DateStyle=ISO,YMD -c jit=off -c max_parallel_workers_per_gather=0 -c enable_memoize=off -c lock_timeout=")
+                               + QByteArray::number(qint64{m_settings.lockTimeoutSeconds} * 1000);
     add("options", options);
+    // A server or network that dies without a word is noticed: probes after 30 s of silence, and
+    // unacknowledged data given up after a minute.
+    add("keepalives", QByteArrayLiteral("1"));
+    add("keepalives_idle", QByteArrayLiteral("30"));
+    add("keepalives_interval", QByteArrayLiteral("10"));
+    add("keepalives_count", QByteArrayLiteral("3"));
+    add("tcp_user_timeout", QByteArrayLiteral("60000"));
     keys.push_back(nullptr);
     values.push_back(nullptr);
 
@@ -222,6 +232,9 @@ ResultSet PgConnection::collect(void* rawResult)
         if (message.isEmpty())
             message = libpqMessage(conn);
         message = message.trimmed();
+        if (sqlState == QLatin1String("55P03")) // lock_not_available: the lock time-out ran out
+            message = QStringLiteral("Alt utilizator lucreaza acum cu aceleasi date (preia un fisier sau genereaza aceleasi "
+                                     "incasari); nimic nu a fost schimbat. Incercati din nou peste putin timp");
         const bool lost = PQstatus(conn) != CONNECTION_OK;
         if (lost)
             disconnect();

@@ -422,6 +422,29 @@ TEST_F(DryRun, TakesTheIntakesStepsAndMessagesBeforeTheCall)
     EXPECT_EQ(logRows(), 0);
 }
 
+// Another session holds the intake's lock: the call gives up after the lock time-out with a
+// message, records nothing, and the next press, once the lock is free, takes the workbook in.
+TEST_F(IntakeWindow, AnIntakeThatWaitsOnAnotherUsersLockEndsWithAMessage)
+{
+    db::ConnectionSettings impatient = scratch.settings();
+    impatient.lockTimeoutSeconds = 1;
+    dm.conZuv.setSettings(impatient);
+    cauta();
+    const QString path = book("asteapta.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1"));
+    db::PgConnection holder(QStringLiteral("holder"), db::ConnectionMode::StayConnected, scratch.settings());
+    holder.execScript(QStringLiteral("begin; select pg_advisory_xact_lock(hashtext('o_incasari_deb_cred_diversi_log_ins'))"));
+    takeIn(path);
+    EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Err - Alt utilizator lucreaza acum cu aceleasi date (preia un fisier sau "
+                                                       "genereaza aceleasi incasari); nimic nu a fost schimbat. Incercati din nou "
+                                                       "peste putin timp.")});
+    EXPECT_TRUE(boxes.informations.isEmpty());
+    holder.execScript(QStringLiteral("rollback"));
+    EXPECT_EQ(logRows(), 0);
+    takeIn(path);
+    EXPECT_EQ(boxes.errors.size(), 1);
+    EXPECT_EQ(logRows(), 1);
+}
+
 TEST_F(IntakeWindow, TheIntakeReportsTheRowsItRecordedWithProblems)
 {
     cauta();

@@ -38,16 +38,19 @@ TEST_F(DeploymentConfigTest, TheFirstFileFoundIsRead)
 {
     const QString second = write(QStringLiteral("b.ini"), "[directory]\nhost = b.example.ro\n");
     const QString first = write(QStringLiteral("a.ini"),
-                                "[directory]\nhost = db.example.ro\nport = 6432\n[account]\npassword = \"s3cr;et\"\n");
+                                "[directory]\nhost = db.example.ro\nport = 6432\n[account]\npassword = \"s3cr;et\"\n"
+                                "[limits]\nlock_timeout = 5\n");
     const login::DeploymentConfig config =
         login::DeploymentConfig::load({dir.filePath(QStringLiteral("missing.ini")), first, second});
     EXPECT_EQ(config.directoryHost, QStringLiteral("db.example.ro"));
     EXPECT_EQ(config.directoryPort, 6432);
     EXPECT_EQ(config.password, QStringLiteral("s3cr;et"));
+    EXPECT_EQ(config.lockTimeoutSeconds, 5);
 
     const login::DeploymentConfig other = login::DeploymentConfig::load({second});
     EXPECT_EQ(other.directoryPort, 0) << "the default port";
     EXPECT_TRUE(other.password.isEmpty()) << "libpq's password file then applies";
+    EXPECT_EQ(other.lockTimeoutSeconds, 30) << "the default wait for another user's lock";
 }
 
 TEST_F(DeploymentConfigTest, FaultsAreNamedWithTheirFile)
@@ -63,6 +66,12 @@ TEST_F(DeploymentConfigTest, FaultsAreNamedWithTheirFile)
     const QString badPort = write(QStringLiteral("port.ini"), "[directory]\nhost = h\nport = 70000\n");
     EXPECT_EQ(failureOf({badPort}),
               QStringLiteral("Fisierul de configurare %1: portul \"70000\" nu este valid").arg(badPort));
+
+    for (const char* value : {"0", "forever", "3601"}) {
+        const QString badWait = write(QStringLiteral("wait.ini"), QByteArray("[directory]\nhost = h\n[limits]\nlock_timeout = ") + value + "\n");
+        EXPECT_EQ(failureOf({badWait}), QStringLiteral("Fisierul de configurare %1: limits/lock_timeout \"%2\" nu este un numar "
+                                                       "de secunde intre 1 si 3600").arg(badWait, QString::fromUtf8(value)));
+    }
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
     const QString folder = dir.filePath(QStringLiteral("folder.ini"));
