@@ -186,6 +186,8 @@ void TfTalvera::generateShownRows()
     // re-run between calls, so the list stays valid for the whole walk.
     const std::vector<int> rows = cxGrid1->shownModelRows();
     const int n = static_cast<int>(rows.size());
+    // One session for the whole walk rather than a connection for each row.
+    db::PgConnection::Hold session(m_dm.conZuv);
     QProgressDialog progress(this);
     progress.setWindowModality(Qt::WindowModal); // the window's commands wait for the walk
     progress.setObjectName(QStringLiteral("generationProgress"));
@@ -260,9 +262,10 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outc
         const sheet::Sheet& loaded = dxSpreadSheet1->sheet();
         receipts::checkHeader(loaded);
         const std::string fileName = QFileInfo(file).fileName().toStdString();
-        const std::string payload = receipts::buildPayload(loaded, fileName);
-        o_incasari_deb_cred_diversi_log_ins.setParam(QStringLiteral("pJsonIncasDebCred"),
-                                                     db::ParamValue::longText(QString::fromStdString(payload)));
+        // The payload goes to the server as the UTF-8 it was built in.
+        o_incasari_deb_cred_diversi_log_ins.setParam(
+            QStringLiteral("pJsonIncasDebCred"),
+            db::ParamValue::longTextUtf8(QByteArray::fromStdString(receipts::buildPayload(loaded, fileName))));
         ui::BusyCursor busy;
         // The rows the call recorded are read back before they are kept or thrown away.
         db::Transaction transaction(m_dm.conZuv);
@@ -272,6 +275,8 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outc
             transaction.commit();
         else
             transaction.rollback();
+        // Not kept past the call: it may be hundreds of megabytes.
+        o_incasari_deb_cred_diversi_log_ins.setParam(QStringLiteral("pJsonIncasDebCred"), db::ParamValue::null(db::FieldKind::LongText));
         return report;
     } catch (const std::exception& e) {
         // The user sees what was read, with the cell at fault when there is one.

@@ -13,6 +13,15 @@ ParamValue::ParamValue(FieldKind kind, QVariant value)
 
 ParamValue ParamValue::text(const QString& value) { return {FieldKind::Text, value}; }
 ParamValue ParamValue::longText(const QString& value) { return {FieldKind::LongText, value}; }
+
+ParamValue ParamValue::longTextUtf8(QByteArray utf8)
+{
+    // Marked as set (a non-null variant) without a QString copy of the text.
+    ParamValue v(FieldKind::LongText, QVariant(true));
+    v.m_utf8 = true;
+    v.m_bytes = std::move(utf8);
+    return v;
+}
 ParamValue ParamValue::integer(qint64 value) { return {FieldKind::Integer, value}; }
 ParamValue ParamValue::floating(double value) { return {FieldKind::Float, value}; }
 ParamValue ParamValue::boolean(bool value) { return {FieldKind::Boolean, value}; }
@@ -83,6 +92,8 @@ std::optional<QString> ParamValue::toPgText() const
 {
     if (isNull())
         return std::nullopt;
+    if (m_utf8)
+        return QString::fromUtf8(m_bytes);
     switch (m_kind) {
     case FieldKind::Text:
     case FieldKind::LongText: return m_value.toString();

@@ -18,6 +18,9 @@ class ParamValue {
 public:
     static ParamValue text(const QString& value);
     static ParamValue longText(const QString& value);
+    // Long text already in UTF-8, sent as these bytes: a large value (a workbook's payload) is
+    // neither widened to UTF-16 nor copied again on its way to the server.
+    static ParamValue longTextUtf8(QByteArray utf8);
     static ParamValue date(const QDate& value);
     static ParamValue dateTime(const QDateTime& value);
     static ParamValue integer(qint64 value);
@@ -34,12 +37,16 @@ public:
 
     // PostgreSQL's text form of the value, or nullopt for NULL.
     std::optional<QString> toPgText() const;
+    // The bytes of a longTextUtf8 value, else nullptr.
+    const QByteArray* utf8() const { return m_utf8 ? &m_bytes : nullptr; }
 
 private:
     ParamValue(FieldKind kind, QVariant value);
 
     FieldKind m_kind;
     QVariant m_value;
+    bool m_utf8 = false;
+    QByteArray m_bytes;
 };
 
 } // namespace db

@@ -108,6 +108,21 @@ TEST_F(Generation, OnlyTheRowsTheFilterShowsAreGenerated)
     EXPECT_EQ(documentCount(), 3);
 }
 
+// The walk makes every document on one session, not a connection for each row; outside a walk
+// the company connection connects for each request as before.
+TEST_F(Generation, TheAllRowsWalkKeepsOneSession)
+{
+    scratch.run(QStringLiteral("create table made_by (pid int); "
+                               "create function note_pid() returns trigger language plpgsql as "
+                               "$$ begin insert into made_by values (pg_backend_pid()); return new; end $$; "
+                               "create trigger note_pid after insert on doc for each row execute function note_pid()"));
+    cauta();
+    importAll();
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scratch.scalar(QStringLiteral("select count(*) || '/' || count(distinct pid) from made_by")), QStringLiteral("10/1"));
+    EXPECT_FALSE(dm.conZuv.isConnected()) << "the session ends with the walk";
+}
+
 TEST_F(Generation, TheGridsSortOrderIsTheOrderOfTheDocuments)
 {
     cauta();

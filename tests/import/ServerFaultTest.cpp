@@ -161,7 +161,11 @@ TEST_F(ServerFault, StoppedDuringTheAllRowsGeneration)
     EXPECT_GE(made, 2);
     EXPECT_LT(made, 10) << "the walk stopped at the fault";
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(isRefusal(boxes.errors.front())) << boxes.errors.front().toStdString();
+    // The walk keeps one session: the fault ends it (or, between calls, refuses the next one).
+    const QString& fault = boxes.errors.front();
+    EXPECT_TRUE(isRefusal(fault) || fault.contains(QStringLiteral("EOF detected"))
+                || fault.contains(QStringLiteral("closed the connection")))
+        << fault.toStdString();
     // The documents made before the fault are whole: each pays its receipt's invoice.
     EXPECT_EQ(scratch.scalar(QStringLiteral("select count(*) from doc r join doc f on f.id = r.doc_platit_id "
                                             "where r.tip_doc like 'Ch%' and f.tip_doc = 'FactCI'")),
