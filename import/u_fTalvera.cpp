@@ -161,7 +161,12 @@ void TfTalvera::ButtonImportaIncasareaClick()
     // A log not listed yet holds no rows.
     if (!dsLogIncasariDebCredDiversi.isOpen() || dsLogIncasariDebCredDiversi.isEmpty())
         throw ui::AppError(QStringLiteral("Nu aveti inregistrari."));
-    const int row = dsLogIncasariDebCredDiversi.currentRow();
+    // The row the grid shows as current: never one its filter hides.
+    if (cxGrid1->shownModelRows().empty())
+        throw ui::AppError(QStringLiteral("Nu aveti inregistrari."));
+    const int row = cxGrid1->currentModelRow();
+    if (row < 0)
+        throw ui::AppError(QStringLiteral("Alegeti din lista incasarea de importat."));
     if (isImported(row))
         throw ui::AppError(receipts::alreadyImportedMessage(
             dsLogIncasariDebCredDiversi.value(row, QStringLiteral("data_ch")).asDate(),

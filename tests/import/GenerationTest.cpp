@@ -87,6 +87,29 @@ TEST_F(Generation, TheCurrentRowGetsItsDocumentOnce)
     EXPECT_EQ(documentCount(), 1);
 }
 
+// The command acts on the row the grid shows as current. A filter that hides the current row
+// leaves it to none: the command says so and generates nothing.
+TEST_F(Generation, TheCurrentRowIsNeverOneTheFilterHides)
+{
+    cauta();
+    window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("R03")));
+    const int partner = model().columnOf(QStringLiteral("nr_ch_inc"));
+    window->cxGrid1->setFilterCondition(partner, QStringLiteral("nu exista"));
+    ASSERT_TRUE(window->cxGrid1->shownModelRows().empty());
+    importCurrent();
+    EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Nu aveti inregistrari.")});
+
+    window->cxGrid1->setFilterCondition(partner, QStringLiteral("R05"));
+    ASSERT_EQ(window->cxGrid1->shownModelRows().size(), 1u);
+    if (window->cxGrid1->currentModelRow() < 0) {
+        importCurrent();
+        EXPECT_EQ(boxes.errors.back(), QStringLiteral("Alegeti din lista incasarea de importat."));
+        window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("R05")));
+    }
+    importCurrent();
+    EXPECT_EQ(documents(), QStringLiteral("R05")) << "the shown row, not the hidden R03";
+}
+
 TEST_F(Generation, AFailedCallLeavesTheLogAsItWas)
 {
     cauta();
