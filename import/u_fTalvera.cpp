@@ -22,6 +22,7 @@
 #include "ui_u_fTalvera.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -219,9 +220,15 @@ void TfTalvera::generateShownRows()
 
 void TfTalvera::ButtonPreluareFisierExcelClick()
 {
+    QElapsedTimer clock;
+    clock.start();
+    lastIntakeTimes = {};
     const QString file = chooseAndLoadWorkbook();
+    lastIntakeTimes.read = clock.restart();
     const receipts::IntakeReport report = sendWorkbook(file, Outcome::Keep);
+    clock.restart();
     rerunLog();
+    lastIntakeTimes.listing = clock.elapsed();
     const QString details = report.problemCount() > 0 ? receipts::reportDetails(report, m_listedFrom) : QString();
     ui::showInformation(this, QStringLiteral("Fisierul Excel a fost preluat."), details);
 }
@@ -267,10 +274,13 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outc
         const sheet::Sheet& loaded = dxSpreadSheet1->sheet();
         receipts::checkHeader(loaded);
         const std::string fileName = QFileInfo(file).fileName().toStdString();
+        QElapsedTimer clock;
+        clock.start();
         // The payload goes to the server as the UTF-8 it was built in.
         o_incasari_deb_cred_diversi_log_ins.setParam(
             QStringLiteral("pJsonIncasDebCred"),
             db::ParamValue::longTextUtf8(QByteArray::fromStdString(receipts::buildPayload(loaded, fileName))));
+        lastIntakeTimes.payload = clock.restart();
         ui::BusyCursor busy;
         // The rows the call recorded are read back before they are kept or thrown away.
         db::Transaction transaction(m_dm.conZuv);
@@ -280,6 +290,7 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outc
             transaction.commit();
         else
             transaction.rollback();
+        lastIntakeTimes.call = clock.elapsed();
         // Not kept past the call: it may be hundreds of megabytes.
         o_incasari_deb_cred_diversi_log_ins.setParam(QStringLiteral("pJsonIncasDebCred"), db::ParamValue::null(db::FieldKind::LongText));
         return report;

@@ -54,6 +54,15 @@ public:
     QPushButton* ButtonInchidePanel = nullptr;
     ui::SheetPreview* dxSpreadSheet1 = nullptr;
 
+    // Where the last intake's time went, in milliseconds, for the benchmarks.
+    struct IntakeTimes {
+        qint64 read = 0;    // the workbook into the preview
+        qint64 payload = 0; // header check and payload
+        qint64 call = 0;    // the log function, the read-back and the commit
+        qint64 listing = 0; // the log listed again
+    };
+    IntakeTimes lastIntakeTimes;
+
     // Shows the window, or brings it forward when it is showing.
     void bringForward();
 

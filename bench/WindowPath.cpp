@@ -1,0 +1,103 @@
+// window-path intake BOOK | generate: what the accountant waits for, through the real import
+// window (offscreen) against the sandbox database named by WTALVERA_PG_* and WTALVERA_BENCH_DB.
+//   intake BOOK   takes the workbook in with "Preluare fisier Excel cu incasari": the time from the
+//                 click to the listed log, its phases, and the process's peak resident size
+//   generate      lists the log and runs "Importa toate incasarile in ZUV" over every listed row:
+//                 the time, rows per second
+#include "SandboxSettings.h"
+
+#include "import/u_fTalvera.h"
+#include "login/u_dmCon.h"
+#include "ui/DateBox.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+class CountingBoxes final : public ui::MessageBoxes {
+public:
+    void error(QWidget*, const QString& text) override
+    {
+        ++errors;
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
+    void information(QWidget*, const QString&) override {}
+    void informationWithDetails(QWidget*, const QString&, const QString&) override {}
+    bool confirm(QWidget*, const QString&) override { return false; }
+    int errors = 0;
+};
+
+class FixedFile final : public ui::FileDialogs {
+public:
+    QString file;
+    QString openFileName(QWidget*) override { return file; }
+};
+
+QString peakResident()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return QString::fromLatin1(line.mid(6).trimmed());
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("wtalvera"));
+    const bool intake = argc == 3 && std::strcmp(argv[1], "intake") == 0;
+    if (!intake && !(argc == 2 && std::strcmp(argv[1], "generate") == 0)) {
+        std::fprintf(stderr, "usage: window-path intake BOOK | generate\n");
+        return 2;
+    }
+    CountingBoxes boxes;
+    ui::MessageBoxes::install(&boxes);
+    FixedFile file;
+    ui::FileDialogs::install(&file);
+
+    TdmCon dm([] { return login::DeploymentConfig{}; });
+    db::ConnectionSettings settings = sandboxSettings(qEnvironmentVariable("WTALVERA_BENCH_DB", QStringLiteral("bench_window")));
+    settings.lockTimeoutSeconds = 600;
+    dm.conZuv.setSettings(settings);
+    dm.glUser = QStringLiteral("bench");
+    TfTalvera window(dm);
+    window.show();
+    window.cxDateEditDataIncep->setDateValue(QDate(2001, 1, 1));
+    window.ButtonCauta->click();
+
+    QElapsedTimer clock;
+    if (intake) {
+        file.file = QString::fromLocal8Bit(argv[2]);
+        clock.start();
+        window.ButtonPreluareFisierExcel->click();
+        const qint64 total = clock.elapsed();
+        const TfTalvera::IntakeTimes& t = window.lastIntakeTimes;
+        std::printf("intake: %.2f s from the click to the listed log (read %.2f, payload %.2f, server call %.2f, listing %.2f), "
+                    "listed %d rows, client peak %s\n",
+                    total / 1000.0, t.read / 1000.0, t.payload / 1000.0, t.call / 1000.0, t.listing / 1000.0,
+                    window.dsLogIncasariDebCredDiversi.recordCount(), qPrintable(peakResident()));
+    } else {
+        const int rows = window.dsLogIncasariDebCredDiversi.recordCount();
+        clock.start();
+        window.ButtonImportaToateIncasarile->click();
+        const qint64 total = clock.elapsed();
+        std::printf("generate: %d rows in %.2f s, %.0f rows a second, %.2f ms a row\n", rows, total / 1000.0,
+                    rows * 1000.0 / static_cast<double>(std::max<qint64>(total, 1)), static_cast<double>(total) / std::max(rows, 1));
+    }
+    return boxes.errors == 0 ? 0 : 1;
+}
