@@ -36,12 +36,9 @@ void GridFilterModel::setIndicatorRow(int row)
 {
     if (row == m_indicatorRow)
         return;
-    const int old = m_indicatorRow;
+    // Views are not told: a header told that its data changed measures all its sections again,
+    // milliseconds for each move of the current row. The grid repaints its header itself.
     m_indicatorRow = row;
-    if (old >= 0)
-        emit headerDataChanged(Qt::Vertical, old, old);
-    if (row >= 0)
-        emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 QVariant GridFilterModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -18,7 +18,8 @@ public:
     QString condition(int column) const;
     void clearConditions();
 
-    // The row the indicator marks (a row of this model), or -1.
+    // The row the indicator marks (a row of this model), or -1. Views are not notified: whoever
+    // moves it repaints the header.
     void setIndicatorRow(int row);
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

@@ -93,6 +93,8 @@ GridView::GridView(QWidget* parent)
 
     m_table->setHorizontalHeader(new GridHeader(Qt::Horizontal, m_table));
     m_table->setVerticalHeader(new GridHeader(Qt::Vertical, m_table));
+    // Wide enough for the indicator whichever row has it (its sections are not measured anew).
+    m_table->verticalHeader()->setMinimumWidth(m_table->verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("\u25B6")) + 12);
     m_table->setModel(m_filter);
     m_table->setSortingEnabled(true);
     m_table->setAlternatingRowColors(true);
@@ -261,6 +263,7 @@ void GridView::onCurrentChanged()
 {
     const int row = currentModelRow();
     m_filter->setIndicatorRow(m_table->currentIndex().isValid() ? m_table->currentIndex().row() : -1);
+    m_table->verticalHeader()->viewport()->update();
     if (m_model && row >= 0 && row < m_model->query().recordCount())
         m_model->query().setCurrentRow(row);
     updateInfo();
