@@ -57,6 +57,19 @@ DeploymentConfig DeploymentConfig::load(const QStringList& searchList)
             throw ui::AppError(QStringLiteral("Fisierul de configurare %1: limits/lock_timeout \"%2\" nu este un numar de secunde "
                                               "intre 1 si 3600").arg(path, lockTimeout));
     }
+    const auto tlsValue = [&](const char* key, const QStringList& allowed) {
+        const QString value = settings.value(QStringLiteral("tls/") + QLatin1String(key)).toString().trimmed();
+        if (!value.isEmpty() && !allowed.contains(value))
+            throw ui::AppError(QStringLiteral("Fisierul de configurare %1: tls/%2 \"%3\" nu este unul din %4")
+                                   .arg(path, QLatin1String(key), value, allowed.join(QStringLiteral(", "))));
+        return value;
+    };
+    const QStringList modes = {QStringLiteral("require"), QStringLiteral("prefer"), QStringLiteral("verify-ca"),
+                               QStringLiteral("verify-full")};
+    config.directorySslMode = tlsValue("directory_mode", modes);
+    config.companySslMode = tlsValue("company_mode", modes);
+    config.channelBinding = tlsValue("channel_binding", {QStringLiteral("require"), QStringLiteral("prefer"), QStringLiteral("disable")});
+    config.rootCert = settings.value(QStringLiteral("tls/root_cert")).toString().trimmed();
     return config;
 }
 

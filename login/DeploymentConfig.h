@@ -15,6 +15,11 @@ namespace login {
 //   password = ...              ; optional: without it, libpq's password file is used
 //   [limits]
 //   lock_timeout = 30           ; optional: seconds a call waits for another user's lock
+//   [tls]                       ; optional: without it, require (directory) and prefer (company)
+//   directory_mode = verify-full
+//   company_mode = verify-full
+//   root_cert = /etc/wtalvera/root.crt
+//   channel_binding = require
 //
 // The first file of the search list that exists is read.
 struct DeploymentConfig {
@@ -22,6 +27,11 @@ struct DeploymentConfig {
     int directoryPort = 0;
     QString password;
     int lockTimeoutSeconds = 30;
+    // Empty: the connection's own default.
+    QString directorySslMode{};
+    QString companySslMode{};
+    QString rootCert{};
+    QString channelBinding{};
 
     static constexpr const char* fileName = "wtalvera.ini";
 

@@ -53,7 +53,7 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title, cons
 
     dm.ensureConfigured();
     db::ConnectionSettings directory = dm.conZuvMob.settings();
-    directory.sslMode = db::SslMode::Require;
+    directory.sslMode = dm.directorySslMode;
     dm.conZuvMob.setSettings(directory);
 
     CheckQueriesCloser closer(dm, dsZuvMobil);
@@ -67,7 +67,7 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title, cons
     company.host = dsZuvMobil.value(0, QStringLiteral("ip")).asString();
     company.port = static_cast<int>(dsZuvMobil.value(0, QStringLiteral("port")).asInteger());
     company.database = databaseName;
-    company.sslMode = db::SslMode::Prefer;
+    company.sslMode = dm.companySslMode;
     dm.conZuv.setSettings(company);
 
     dm.dsEmitent.close();

@@ -117,10 +117,21 @@ void TdmCon::ensureConfigured()
         directory.port = config.directoryPort;
     directory.password = config.password;
     directory.lockTimeoutSeconds = config.lockTimeoutSeconds;
-    conZuvMob.setSettings(directory);
     db::ConnectionSettings company = conZuv.settings();
     company.password = config.password;
     company.lockTimeoutSeconds = config.lockTimeoutSeconds;
+    // TLS as the deployment asks; without it, the connections keep their own modes.
+    if (const auto chosen = db::sslModeFromName(config.directorySslMode))
+        directorySslMode = *chosen;
+    if (const auto chosen = db::sslModeFromName(config.companySslMode))
+        companySslMode = *chosen;
+    directory.sslMode = directorySslMode;
+    company.sslMode = companySslMode;
+    for (db::ConnectionSettings* settings : {&directory, &company}) {
+        settings->sslRootCert = config.rootCert;
+        settings->channelBinding = config.channelBinding;
+    }
+    conZuvMob.setSettings(directory);
     conZuv.setSettings(company);
     m_configured = true;
 }

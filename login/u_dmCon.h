@@ -26,6 +26,10 @@ public:
     // Applies the deployment settings (directory address, account password) to both connections,
     // once. Throws ui::AppError when they cannot be had.
     void ensureConfigured();
+    // The TLS modes the login gives the connections: the deployment's, else require for the
+    // directory and prefer for the company.
+    db::SslMode directorySslMode = db::SslMode::Require;
+    db::SslMode companySslMode = db::SslMode::Prefer;
 
     // The directory connection: stays connected once opened.
     db::PgConnection conZuvMob;

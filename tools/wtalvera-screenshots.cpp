@@ -83,6 +83,11 @@ int main(int argc, char* argv[])
     TdmCon dmCon([] {
         login::DeploymentConfig config;
         config.directoryHost = qEnvironmentVariable("WTALVERA_PG_HOST");
+        // As the demo connects: the servers verified, channel binding required.
+        config.directorySslMode = QStringLiteral("verify-full");
+        config.companySslMode = QStringLiteral("verify-full");
+        config.rootCert = qEnvironmentVariable("WTALVERA_PG_ROOTCERT");
+        config.channelBinding = QStringLiteral("require");
         config.directoryPort = qEnvironmentVariable("WTALVERA_PG_PORT").toInt();
         config.password = qEnvironmentVariable("WTALVERA_PG_PASSWORD");
         return config;

@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -132,6 +133,12 @@ void PgConnection::connect()
     if (!password.isEmpty())
         add("password", password);
     add("sslmode", sslmode);
+    const QByteArray rootCert = QFile::encodeName(m_settings.sslRootCert);
+    if (!rootCert.isEmpty())
+        add("sslrootcert", rootCert);
+    const QByteArray channelBinding = m_settings.channelBinding.toUtf8();
+    if (!channelBinding.isEmpty())
+        add("channel_binding", channelBinding);
     add("connect_timeout", timeout);
     add("client_encoding", QByteArrayLiteral("UTF8"));
     if (!application.isEmpty())

@@ -3,6 +3,7 @@
 #include "db/PgConnection.h"
 #include "db/PgQuery.h"
 #include "support/Sandbox.h"
+#include "support/ImpostorServer.h"
 #include "support/SilentServer.h"
 
 #include <gtest/gtest.h>
@@ -394,3 +395,60 @@ TEST(PgConnection, AReadAfterTheSessionDiedIdleRunsOnANewOne)
     EXPECT_THROW(connection.exec(QStringLiteral("select 1"), {}), db::DbError) << "a plain call is not repeated";
     EXPECT_EQ(firstValue(connection, QStringLiteral("select 2")), QStringLiteral("2")) << "and the next one connects anew";
 }
+
+namespace {
+
+struct ImpostorCase {
+    const char* name;
+    testing_support::ImpostorServer::Tls tls;
+    db::SslMode mode;
+    const char* channelBinding;
+    bool handsOverThePassword;
+    const char* because; // a part of the refusal's message, when refused
+};
+
+class Impostors : public ::testing::TestWithParam<ImpostorCase> {};
+
+// A relay on the network path that answers "no TLS", or offers a certificate of its own, then asks
+// for the password in clear text. Under verify-full with channel binding required it gets nothing;
+// under the modes the connections have without TLS settings (require for the directory, prefer
+// for the company) it gets the password: what the README's TLS settings are for.
+TEST_P(Impostors, GetThePasswordOnlyWhereTheSettingsAllowIt)
+{
+    const ImpostorCase& c = GetParam();
+    QTemporaryDir dir;
+    testing_support::ImpostorServer impostor(c.tls, dir.path().toStdString());
+    db::ConnectionSettings settings = sandboxSettings(QStringLiteral("zuv_mob"));
+    settings.port = impostor.port();
+    settings.sslMode = c.mode;
+    settings.channelBinding = QString::fromUtf8(c.channelBinding);
+    if (c.handsOverThePassword)
+        settings.sslRootCert.clear(); // as without the deployment's TLS settings
+    settings.password = QStringLiteral("the-shared-password");
+    db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, settings);
+    try {
+        connection.exec(QStringLiteral("select 1"), {});
+        ADD_FAILURE() << "connected to the impostor";
+    } catch (const db::DbError& e) {
+        if (!c.handsOverThePassword) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.because))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(impostor.passwordsReceived(), c.handsOverThePassword ? "the-shared-password" : "") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relays, Impostors,
+    ::testing::Values(
+        ImpostorCase{"no TLS, verify-full", testing_support::ImpostorServer::Tls::Refused, db::SslMode::VerifyFull, "require", false,
+                     "server does not support SSL, but SSL was required"},
+        ImpostorCase{"own certificate, verify-full", testing_support::ImpostorServer::Tls::OwnCertificate, db::SslMode::VerifyFull,
+                     "require", false, "certificate verify failed"},
+        ImpostorCase{"no TLS, prefer with channel binding required", testing_support::ImpostorServer::Tls::Refused,
+                     db::SslMode::Prefer, "require", false, "channel binding"},
+        ImpostorCase{"no TLS, the company's default prefer", testing_support::ImpostorServer::Tls::Refused, db::SslMode::Prefer, "",
+                     true, ""},
+        ImpostorCase{"own certificate, the directory's default require", testing_support::ImpostorServer::Tls::OwnCertificate,
+                     db::SslMode::Require, "", true, ""}));
+
+} // namespace

@@ -39,13 +39,19 @@ TEST_F(DeploymentConfigTest, TheFirstFileFoundIsRead)
     const QString second = write(QStringLiteral("b.ini"), "[directory]\nhost = b.example.ro\n");
     const QString first = write(QStringLiteral("a.ini"),
                                 "[directory]\nhost = db.example.ro\nport = 6432\n[account]\npassword = \"s3cr;et\"\n"
-                                "[limits]\nlock_timeout = 5\n");
+                                "[limits]\nlock_timeout = 5\n"
+                                "[tls]\ndirectory_mode = verify-full\ncompany_mode = verify-ca\nroot_cert = /etc/wtalvera/root.crt\n"
+                                "channel_binding = require\n");
     const login::DeploymentConfig config =
         login::DeploymentConfig::load({dir.filePath(QStringLiteral("missing.ini")), first, second});
     EXPECT_EQ(config.directoryHost, QStringLiteral("db.example.ro"));
     EXPECT_EQ(config.directoryPort, 6432);
     EXPECT_EQ(config.password, QStringLiteral("s3cr;et"));
     EXPECT_EQ(config.lockTimeoutSeconds, 5);
+    EXPECT_EQ(config.directorySslMode, QStringLiteral("verify-full"));
+    EXPECT_EQ(config.companySslMode, QStringLiteral("verify-ca"));
+    EXPECT_EQ(config.rootCert, QStringLiteral("/etc/wtalvera/root.crt"));
+    EXPECT_EQ(config.channelBinding, QStringLiteral("require"));
 
     const login::DeploymentConfig other = login::DeploymentConfig::load({second});
     EXPECT_EQ(other.directoryPort, 0) << "the default port";
@@ -72,6 +78,10 @@ TEST_F(DeploymentConfigTest, FaultsAreNamedWithTheirFile)
         EXPECT_EQ(failureOf({badWait}), QStringLiteral("Fisierul de configurare %1: limits/lock_timeout \"%2\" nu este un numar "
                                                        "de secunde intre 1 si 3600").arg(badWait, QString::fromUtf8(value)));
     }
+
+    const QString badMode = write(QStringLiteral("tls.ini"), "[directory]\nhost = h\n[tls]\ncompany_mode = verify\n");
+    EXPECT_EQ(failureOf({badMode}), QStringLiteral("Fisierul de configurare %1: tls/company_mode \"verify\" nu este unul din "
+                                                   "require, prefer, verify-ca, verify-full").arg(badMode));
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
     const QString folder = dir.filePath(QStringLiteral("folder.ini"));

@@ -228,6 +228,34 @@ TEST_F(LoginProcedure, ACopyUnderAnotherNameIsAcceptedOnceTheCompanyEnablesIt)
                                   "delete from aplicatie_mob_emitent where aplicatie_mob = 'CONTABIL'"));
 }
 
+// The deployment's TLS settings reach both connections; without them the login's own modes stand.
+TEST(ConnectionModule, TheDeploymentsTlsSettingsReachBothConnections)
+{
+    TdmCon strict([] {
+        login::DeploymentConfig config;
+        config.directoryHost = QStringLiteral("dir.example.ro");
+        config.directorySslMode = QStringLiteral("verify-full");
+        config.companySslMode = QStringLiteral("verify-full");
+        config.rootCert = QStringLiteral("/etc/wtalvera/root.crt");
+        config.channelBinding = QStringLiteral("require");
+        return config;
+    });
+    strict.ensureConfigured();
+    for (const db::PgConnection* c : {&strict.conZuvMob, &strict.conZuv}) {
+        EXPECT_EQ(c->settings().sslMode, db::SslMode::VerifyFull) << c->name().toStdString();
+        EXPECT_EQ(c->settings().sslRootCert, QStringLiteral("/etc/wtalvera/root.crt"));
+        EXPECT_EQ(c->settings().channelBinding, QStringLiteral("require"));
+    }
+    EXPECT_EQ(strict.directorySslMode, db::SslMode::VerifyFull);
+    EXPECT_EQ(strict.companySslMode, db::SslMode::VerifyFull);
+
+    TdmCon plain([] { return login::DeploymentConfig{QStringLiteral("dir.example.ro"), 0, QString()}; });
+    plain.ensureConfigured();
+    EXPECT_EQ(plain.directorySslMode, db::SslMode::Require);
+    EXPECT_EQ(plain.companySslMode, db::SslMode::Prefer);
+    EXPECT_TRUE(plain.conZuv.settings().channelBinding.isEmpty());
+}
+
 TEST(ConnectionModule, ConnectionsAsTheModuleDeclaresThem)
 {
     TdmCon dm([] { return login::DeploymentConfig{QStringLiteral("dir.example.ro"), 6432, QStringLiteral("pw")}; });

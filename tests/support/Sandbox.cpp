@@ -43,7 +43,13 @@ db::ConnectionSettings settingsOnPort(const char* portVariable, const QString& d
 
 db::ConnectionSettings sandboxSettings(const QString& database)
 {
-    return settingsOnPort("WTALVERA_PG_PORT", database);
+    // As a careful deployment connects: the server verified against the sandbox's own authority,
+    // and no password exchange but one bound to the TLS channel.
+    db::ConnectionSettings s = settingsOnPort("WTALVERA_PG_PORT", database);
+    s.sslMode = db::SslMode::VerifyFull;
+    s.sslRootCert = requiredVariable("WTALVERA_PG_ROOTCERT");
+    s.channelBinding = QStringLiteral("require");
+    return s;
 }
 
 db::ConnectionSettings sandboxSettingsWithoutTls(const QString& database)

@@ -8,7 +8,9 @@
 namespace testing_support {
 
 // Settings for the "zuv" account on the sandbox server, from the variables that scripts/pg-sandbox
-// writes (WTALVERA_PG_HOST, WTALVERA_PG_PORT, WTALVERA_PG_PASSWORD, WTALVERA_PG_PORT_NOTLS).
+// writes (WTALVERA_PG_HOST, WTALVERA_PG_PORT, WTALVERA_PG_PASSWORD, WTALVERA_PG_PORT_NOTLS,
+// WTALVERA_PG_ROOTCERT): the TLS server with verify-full and channel binding required; the plain
+// one with prefer.
 // Fails the calling test with a clear message when the sandbox is not there.
 db::ConnectionSettings sandboxSettings(const QString& database);
 db::ConnectionSettings sandboxSettingsWithoutTls(const QString& database);
