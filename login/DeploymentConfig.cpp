@@ -49,14 +49,18 @@ DeploymentConfig DeploymentConfig::load(const QStringList& searchList)
             throw ui::AppError(QStringLiteral("Fisierul de configurare %1: portul \"%2\" nu este valid").arg(path, port));
     }
     config.password = settings.value(QStringLiteral("account/password")).toString();
-    const QString lockTimeout = settings.value(QStringLiteral("limits/lock_timeout")).toString().trimmed();
-    if (!lockTimeout.isEmpty()) {
+    const auto seconds = [&](const char* key, int& into, int most) {
+        const QString text = settings.value(QStringLiteral("limits/") + QLatin1String(key)).toString().trimmed();
+        if (text.isEmpty())
+            return;
         bool ok = false;
-        config.lockTimeoutSeconds = lockTimeout.toInt(&ok);
-        if (!ok || config.lockTimeoutSeconds < 1 || config.lockTimeoutSeconds > 3600)
-            throw ui::AppError(QStringLiteral("Fisierul de configurare %1: limits/lock_timeout \"%2\" nu este un numar de secunde "
-                                              "intre 1 si 3600").arg(path, lockTimeout));
-    }
+        into = text.toInt(&ok);
+        if (!ok || into < 1 || into > most)
+            throw ui::AppError(QStringLiteral("Fisierul de configurare %1: limits/%2 \"%3\" nu este un numar de secunde "
+                                              "intre 1 si %4").arg(path, QLatin1String(key), text).arg(most));
+    };
+    seconds("lock_timeout", config.lockTimeoutSeconds, 3600);
+    seconds("call_timeout", config.callTimeoutSeconds, 86400);
     const auto tlsValue = [&](const char* key, const QStringList& allowed) {
         const QString value = settings.value(QStringLiteral("tls/") + QLatin1String(key)).toString().trimmed();
         if (!value.isEmpty() && !allowed.contains(value))

@@ -15,6 +15,7 @@ namespace login {
 //   password = ...              ; optional: without it, libpq's password file is used
 //   [limits]
 //   lock_timeout = 30           ; optional: seconds a call waits for another user's lock
+//   call_timeout = 600          ; optional: seconds a call may go without the server's answer
 //   [tls]                       ; optional: without it, require (directory) and prefer (company)
 //   directory_mode = verify-full
 //   company_mode = verify-full
@@ -27,6 +28,7 @@ struct DeploymentConfig {
     int directoryPort = 0;
     QString password;
     int lockTimeoutSeconds = 30;
+    int callTimeoutSeconds = 600;
     // Empty: the connection's own default.
     QString directorySslMode{};
     QString companySslMode{};

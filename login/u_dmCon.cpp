@@ -117,9 +117,11 @@ void TdmCon::ensureConfigured()
         directory.port = config.directoryPort;
     directory.password = config.password;
     directory.lockTimeoutSeconds = config.lockTimeoutSeconds;
+    directory.callTimeoutSeconds = config.callTimeoutSeconds;
     db::ConnectionSettings company = conZuv.settings();
     company.password = config.password;
     company.lockTimeoutSeconds = config.lockTimeoutSeconds;
+    company.callTimeoutSeconds = config.callTimeoutSeconds;
     // TLS as the deployment asks; without it, the connections keep their own modes.
     if (const auto chosen = db::sslModeFromName(config.directorySslMode))
         directorySslMode = *chosen;

@@ -34,6 +34,9 @@ struct ConnectionSettings {
     int connectTimeoutSeconds = 15;
     // How long a statement waits for a lock another session holds before it fails (0: for ever).
     int lockTimeoutSeconds = 30;
+    // How long a call may go without the server's answer (sending included) before the session is
+    // given up: a server or network path that stops answering without closing the connection.
+    int callTimeoutSeconds = 600;
     QString applicationName;
 
     int effectivePort() const { return port == 0 ? 5432 : port; }

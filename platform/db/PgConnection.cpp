@@ -4,6 +4,10 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
+
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
@@ -172,6 +176,8 @@ void PgConnection::connect()
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw DbError(libpqMessage(conn.get()), QStringLiteral("08001"));
     PQsetNoticeProcessor(conn.get(), &ignoreNotice, nullptr);
+    // Sent without blocking, so that a server that stops reading cannot hold the call for ever.
+    PQsetnonblocking(conn.get(), 1);
     m_session = std::make_unique<Session>();
     m_session->conn = std::move(conn);
 }
@@ -202,9 +208,65 @@ ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<Par
     }
 
     const QByteArray sql = positionalSql.toUtf8();
-    return collect(PQexecParams(m_session->conn.get(), sql.constData(),
-                                static_cast<int>(values.size()), types.data(), pointers.data(),
-                                nullptr, nullptr, 0));
+    PGconn* conn = m_session->conn.get();
+    if (!PQsendQueryParams(conn, sql.constData(), static_cast<int>(values.size()), types.data(), pointers.data(),
+                           nullptr, nullptr, 0))
+        return collect(nullptr);
+    return collect(awaitResult());
+}
+
+// Sends what is queued and waits for the statement's result, never longer than the call time-out
+// without progress, so that a silent server or relay cannot hold the window for ever. Returns the
+// last result (an error's, if any), or throws once the time is up, dropping the session.
+void* PgConnection::awaitResult()
+{
+    PGconn* conn = m_session->conn.get();
+    const int timeoutMs = m_settings.callTimeoutSeconds * 1000;
+    const auto waitFor = [&](short events) {
+        pollfd socket{PQsocket(conn), events, 0};
+        int ready = 0;
+        do
+            ready = ::poll(&socket, 1, timeoutMs);
+        while (ready < 0 && errno == EINTR);
+        if (ready == 0) {
+            // The server's side ends with the connection: a transaction not committed is rolled back.
+            disconnect();
+            throw DbError(QStringLiteral("Serverul nu a raspuns in %1 de secunde; legatura a fost inchisa. "
+                                         "Verificati lista incasarilor inainte de a relua operatia")
+                              .arg(m_settings.callTimeoutSeconds),
+                          QStringLiteral("08006"), true);
+        }
+    };
+    for (;;) {
+        const int flushed = PQflush(conn);
+        if (flushed == 0)
+            break;
+        if (flushed < 0)
+            return nullptr;
+        waitFor(POLLOUT | POLLIN);
+        if (!PQconsumeInput(conn))
+            return nullptr;
+    }
+    PGresult* last = nullptr;
+    for (;;) {
+        while (PQisBusy(conn)) {
+            waitFor(POLLIN);
+            if (!PQconsumeInput(conn)) {
+                PQclear(last);
+                return nullptr;
+            }
+        }
+        PGresult* next = PQgetResult(conn);
+        if (!next)
+            return last;
+        // An error's result is kept over a later one; the rest are replaced.
+        if (last && PQresultStatus(last) == PGRES_FATAL_ERROR) {
+            PQclear(next);
+        } else {
+            PQclear(last);
+            last = next;
+        }
+    }
 }
 
 ResultSet PgConnection::read(const QString& positionalSql, const std::vector<ParamValue>& values)

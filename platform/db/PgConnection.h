@@ -61,6 +61,7 @@ private:
     struct Session;
 
     void connect();
+    void* awaitResult();
     ResultSet collect(void* result);
     void releaseIfIdle();
 

@@ -3,6 +3,7 @@
 // next attempt works once the server is back.
 #include "TenReceipts.h"
 
+#include "db/PgConnection.h"
 #include "db/PgQuery.h"
 #include "import/u_fTalvera.h"
 #include "login/u_dmCon.h"
@@ -24,6 +25,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using testing_support::ScratchDatabase;
 using testing_support::XlsxBuilder;
@@ -124,6 +129,52 @@ TEST_F(ServerFault, ASilentServerEndsAtTheTimeOutAndTheWindowGoesOn)
     cauta();
     EXPECT_EQ(boxes.errors.size(), 1);
     EXPECT_EQ(log().recordCount(), 10);
+}
+
+// A relay that falls silent in the middle of the intake's call, the connection left open: the
+// call ends at the call time-out (2 s here) with a message, nothing is recorded, and the workbook
+// goes in once the path works again.
+TEST_F(ServerFault, ASilentRelayEndsTheIntakeAtTheCallTimeOut)
+{
+    db::ConnectionSettings settings = dm.conZuv.settings();
+    settings.callTimeoutSeconds = 2;
+    dm.conZuv.setSettings(settings);
+    cauta();
+    ASSERT_EQ(log().recordCount(), 10);
+    // The call is made to wait in the server (another session holds the intake's lock); once it
+    // is seen waiting, the relay falls silent.
+    db::PgConnection holder(QStringLiteral("holder"), db::ConnectionMode::StayConnected, scratch.settings());
+    holder.execScript(QStringLiteral("begin; select pg_advisory_xact_lock(hashtext('o_incasari_deb_cred_diversi_log_ins'))"));
+    std::atomic<bool> silenced = false;
+    std::thread watcher([&] {
+        for (int attempt = 0; attempt < 1000 && !silenced; ++attempt) {
+            if (scratch.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                              "and wait_event_type = 'Lock' and query like '%o_incasari_deb_cred_diversi_log_ins%'"))
+                == QStringLiteral("1")) {
+                server.silenceAfter(0);
+                silenced = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+    });
+    takeIn(book());
+    watcher.join();
+    holder.execScript(QStringLiteral("rollback"));
+    ASSERT_TRUE(silenced) << "the call was never seen waiting";
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_EQ(boxes.errors.front(), QStringLiteral("Err - Serverul nu a raspuns in 2 de secunde; legatura a fost inchisa. "
+                                                   "Verificati lista incasarilor inainte de a relua operatia."));
+    EXPECT_TRUE(boxes.informations.isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    server.stop(); // the silent connections end with it
+    EXPECT_EQ(logRows(), 10) << "nothing recorded";
+
+    server.silenceAfter(UINT64_MAX);
+    server.start();
+    takeIn(book());
+    EXPECT_EQ(boxes.errors.size(), 1) << boxes.errors.back().toStdString();
+    EXPECT_EQ(logRows(), 11);
 }
 
 TEST_F(ServerFault, StoppedBetweenCautaAndTheIntake)

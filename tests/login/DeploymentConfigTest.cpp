@@ -39,7 +39,7 @@ TEST_F(DeploymentConfigTest, TheFirstFileFoundIsRead)
     const QString second = write(QStringLiteral("b.ini"), "[directory]\nhost = b.example.ro\n");
     const QString first = write(QStringLiteral("a.ini"),
                                 "[directory]\nhost = db.example.ro\nport = 6432\n[account]\npassword = \"s3cr;et\"\n"
-                                "[limits]\nlock_timeout = 5\n"
+                                "[limits]\nlock_timeout = 5\ncall_timeout = 90\n"
                                 "[tls]\ndirectory_mode = verify-full\ncompany_mode = verify-ca\nroot_cert = /etc/wtalvera/root.crt\n"
                                 "channel_binding = require\n");
     const login::DeploymentConfig config =
@@ -48,6 +48,7 @@ TEST_F(DeploymentConfigTest, TheFirstFileFoundIsRead)
     EXPECT_EQ(config.directoryPort, 6432);
     EXPECT_EQ(config.password, QStringLiteral("s3cr;et"));
     EXPECT_EQ(config.lockTimeoutSeconds, 5);
+    EXPECT_EQ(config.callTimeoutSeconds, 90);
     EXPECT_EQ(config.directorySslMode, QStringLiteral("verify-full"));
     EXPECT_EQ(config.companySslMode, QStringLiteral("verify-ca"));
     EXPECT_EQ(config.rootCert, QStringLiteral("/etc/wtalvera/root.crt"));

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -89,8 +90,10 @@ void TcpProxy::run(int listener)
     std::map<int, int> peer; // each relayed socket and the one it relays to
     for (;;) {
         std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
-        for (const auto& [fd, other] : peer)
-            fds.push_back({fd, POLLIN, 0});
+        if (m_budget > 0) {
+            for (const auto& [fd, other] : peer)
+                fds.push_back({fd, POLLIN, 0});
+        }
         if (::poll(fds.data(), fds.size(), -1) < 0)
             continue;
         if (fds[0].revents != 0)
@@ -112,7 +115,12 @@ void TcpProxy::run(int listener)
             if (fds[i].revents == 0 || !peer.count(fds[i].fd))
                 continue;
             char buffer[65536];
-            const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+            const std::uint64_t budget = m_budget;
+            if (budget == 0)
+                break;
+            const ssize_t n = ::recv(fds[i].fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, budget)), 0);
+            if (n > 0 && budget != UINT64_MAX)
+                m_budget = budget - static_cast<std::uint64_t>(n);
             const int other = peer[fds[i].fd];
             if (n <= 0 || !sendAll(other, buffer, n)) {
                 ::close(fds[i].fd);

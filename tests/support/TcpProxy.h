@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -19,6 +20,9 @@ public:
     int port() const { return m_port; }
     void start();
     void stop();
+    // From now on, relays only this many more bytes (both ways together), then falls silent:
+    // the connections stay open, nothing more is read or passed on.
+    void silenceAfter(std::uint64_t bytes) { m_budget = bytes; }
 
 private:
     void run(int listener);
@@ -27,6 +31,7 @@ private:
     int m_targetPort;
     int m_port = 0;
     int m_wake[2] = {-1, -1};
+    std::atomic<std::uint64_t> m_budget{UINT64_MAX};
     std::thread m_thread;
 };
 
