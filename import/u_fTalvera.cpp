@@ -197,7 +197,8 @@ void TfTalvera::generateShownRows()
     QProgressDialog progress(this);
     progress.setWindowModality(Qt::WindowModal); // the window's commands wait for the walk
     progress.setObjectName(QStringLiteral("generationProgress"));
-    progress.setCancelButtonText(QStringLiteral("Stop"));
+    progress.setWindowTitle(QStringLiteral("Import incasari in ZUV"));
+    progress.setCancelButtonText(QStringLiteral("Opreste"));
     progress.setRange(0, n);
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
@@ -210,7 +211,8 @@ void TfTalvera::generateShownRows()
             continue; // skipped without a word, and without a repaint
         // A modal progress dialog processes events as its value is set, so it is set only where a
         // call is made: the window repaints after each call, not at every row walked past.
-        progress.setLabelText(QStringLiteral("%1 of %2").arg(k + 1).arg(n));
+        // The text and the bar count the same thing: the rows walked past so far.
+        progress.setLabelText(QStringLiteral("Incasari parcurse: %1 din %2").arg(k).arg(n));
         progress.setValue(k);
         generateFor(row);
         QApplication::processEvents();

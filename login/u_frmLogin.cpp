@@ -26,6 +26,8 @@ TfrmLogin::TfrmLogin(TdmCon& dm, QWidget* parent)
     dsZuvMobil.setFields(login::zuvMobilFields());
 
     connect(Button1, &QPushButton::clicked, this, ui::guarded(this, [this] { Button1Click(); }));
+    // A password typed and abandoned (Escape, the window closed) is not kept for the next opening.
+    connect(this, &QDialog::rejected, Edit3, &QLineEdit::clear);
     // Every keystroke in the company and user boxes reaches the table's current row.
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!m_showingRow)

@@ -73,6 +73,14 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
                         m_columns[static_cast<std::size_t>(index.column())].displayFormat);
     if (role == Qt::EditRole)
         return storedValue(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole) {
+        // Numbers stand right-aligned, as in every spreadsheet.
+        const db::FieldKind kind =
+            m_query.fields()[static_cast<std::size_t>(m_fieldOfColumn[static_cast<std::size_t>(index.column())])].kind;
+        if (kind == db::FieldKind::Float || kind == db::FieldKind::Integer)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
     if (role == Qt::BackgroundRole && m_tintColumn >= 0
         && !storedValue(index.row(), m_tintColumn).toString().isEmpty())
         return m_tint;

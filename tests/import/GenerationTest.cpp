@@ -146,6 +146,16 @@ TEST_F(Generation, TheAllRowsWalkKeepsOneSession)
     EXPECT_FALSE(dm.conZuv.isConnected()) << "the session ends with the walk";
 }
 
+TEST_F(Generation, AmountsStandRightAligned)
+{
+    cauta();
+    for (const char* field : {"suma_incasata", "val_fact", "rest_mon_com", "val_mon_ch"}) {
+        const QVariant alignment = model().index(0, model().columnOf(QString::fromLatin1(field))).data(Qt::TextAlignmentRole);
+        EXPECT_EQ(alignment.toInt() & Qt::AlignRight, Qt::AlignRight) << field;
+    }
+    EXPECT_FALSE(model().index(0, model().columnOf(QStringLiteral("nr_ch_inc"))).data(Qt::TextAlignmentRole).isValid());
+}
+
 TEST_F(Generation, TheGridsSortOrderIsTheOrderOfTheDocuments)
 {
     cauta();
@@ -208,6 +218,8 @@ TEST_F(Generation, StopEndsTheWalkAfterTheCurrentCall)
 {
     cauta();
     QString label;
+    QString title;
+    int value = -1;
     bool blocked = false;
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
@@ -215,6 +227,8 @@ TEST_F(Generation, StopEndsTheWalkAfterTheCurrentCall)
         if (!progress || documentCount() < 2)
             return;
         label = progress->labelText();
+        title = progress->windowTitle();
+        value = progress->value();
         blocked = QApplication::activeModalWidget() == progress && progress->isVisible();
         progress->cancel();
         stopper.stop();
@@ -224,7 +238,8 @@ TEST_F(Generation, StopEndsTheWalkAfterTheCurrentCall)
     const int made = documentCount();
     EXPECT_GE(made, 2);
     EXPECT_LT(made, 10);
-    EXPECT_TRUE(label.endsWith(QStringLiteral(" of 10"))) << label.toStdString();
+    EXPECT_EQ(label, QStringLiteral("Incasari parcurse: %1 din 10").arg(value)) << "the text says what the bar shows";
+    EXPECT_EQ(title, QStringLiteral("Import incasari in ZUV"));
     EXPECT_TRUE(blocked) << "the window's commands wait while the walk runs";
     EXPECT_TRUE(boxes.errors.isEmpty());
     // The final re-run happened: the generated rows show their documents.

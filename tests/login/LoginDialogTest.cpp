@@ -149,6 +149,23 @@ TEST_F(LoginDialog, UserWithoutGrantGetsTheNameAsTypedThenTheDisplayStop)
               QStringList{QStringLiteral("Aplicatia wtalvera nu este disponibila pentru user-ul fara.")});
 }
 
+// A password typed and abandoned, by Escape or by closing the window, is gone when the dialog
+// opens again; the company and user name stay.
+TEST_F(LoginDialog, AnAbandonedPasswordIsNotKept)
+{
+    for (const bool escape : {true, false}) {
+        dialog->show();
+        type(world->company("sha"), QStringLiteral("ana"), QStringLiteral("abandonata"));
+        if (escape)
+            QTest::keyClick(dialog->Edit3, Qt::Key_Escape);
+        else
+            dialog->close();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(dialog->Edit3->text().isEmpty()) << (escape ? "Escape" : "closed");
+        EXPECT_EQ(dialog->Edit2->text(), QStringLiteral("ana"));
+    }
+}
+
 TEST_F(LoginDialog, EnterPressesLoginAndSuccessClearsOnlyThePassword)
 {
     dialog->show();
