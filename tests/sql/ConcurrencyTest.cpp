@@ -43,8 +43,10 @@ protected:
         }
         while (started < 2)
             QThread::msleep(10);
-        // Both are about to call, or already waiting on the lock.
-        QThread::msleep(300);
+        // Both are about to call, or already waiting on the lock: wait until the server shows both
+        // waiting (however slow the machine), so that the race is real.
+        for (int attempt = 0; attempt < 1000 && waitingSessions() < 2; ++attempt)
+            QThread::msleep(10);
         EXPECT_EQ(waitingSessions(), 2) << "both calls should be waiting on the lock";
         holder.execScript(unlockSql);
         for (std::thread& t : sessions)
