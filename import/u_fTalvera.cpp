@@ -209,12 +209,12 @@ void TfTalvera::generateShownRows()
         cxGrid1->setCurrentModelRow(row);
         if (isImported(row))
             continue; // skipped without a word, and without a repaint
-        // A modal progress dialog processes events as its value is set, so it is set only where a
-        // call is made: the window repaints after each call, not at every row walked past.
-        // The text and the bar count the same thing: the rows walked past so far.
-        progress.setLabelText(QStringLiteral("Incasari parcurse: %1 din %2").arg(k).arg(n));
-        progress.setValue(k);
         generateFor(row);
+        // A modal progress dialog processes the pending events as its value is set: that is the
+        // window's repaint after the call, once, and only where a call was made. The text and the
+        // bar count the same thing: the rows walked past so far.
+        progress.setLabelText(QStringLiteral("Incasari parcurse: %1 din %2").arg(k + 1).arg(n));
+        progress.setValue(k + 1);
         QApplication::processEvents();
     }
     progress.setValue(n);
