@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -105,6 +106,32 @@ TEST_F(ImportWindow, EveryShowingProposesThirtyDaysBackWithoutRerunning)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->cxDateEditDataIncep->dateValue(), QDate::currentDate().addDays(-30));
     EXPECT_EQ(log().recordCount(), 3) << "showing does not re-run the log";
+}
+
+// A date typed as in a spreadsheet, with or without its separators, is the date listed from; text
+// that is no date is refused with a message and the listing is left as it was.
+TEST_F(ImportWindow, ATypedDateIsReadOrRefusedNeverTakenAsNoDate)
+{
+    const QDate expected(2026, 12, 8);
+    for (const char* typed : {"08.12.2026", "8.12.2026", "08122026", "081226", " 08.12.2026 "})
+        EXPECT_EQ(ui::DateBox::readDate(QString::fromLatin1(typed)), expected) << typed;
+    for (const char* typed : {"31.02.2026", "8122026", "08.12", "12/08/2026x", "azi"})
+        EXPECT_FALSE(ui::DateBox::readDate(QString::fromLatin1(typed)).has_value()) << typed;
+
+    ui::DateBox* box = window->cxDateEditDataIncep;
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("01012020"));
+    cauta();
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    const int since2020 = server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where data_ch_inc >= '2020-01-01'")).toInt();
+    EXPECT_EQ(log().recordCount(), since2020) << "listed from 1 January 2020";
+
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("8122026"));
+    cauta();
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Data \"8122026\" nu poate fi citita"))) << boxes.errors.front().toStdString();
+    EXPECT_EQ(log().recordCount(), since2020) << "the listing is left as it was";
 }
 
 TEST_F(ImportWindow, AnEmptyDateBoxListsEveryDatedRow)
@@ -279,14 +306,15 @@ TEST_F(ImportWindow, HostileTextInTheGridAndTheDateBoxIsOnlyData)
     EXPECT_EQ(server(QStringLiteral("select suma_incasata::text || ' ' || (data_ch_inc = current_date - 1)::text from log_incasari_deb_cred_diversi where nr_ch_inc = 'R3'")),
               QStringLiteral("30 true"));
 
-    // The date box takes digits and separators only: typed text leaves a date, or no date at all.
+    // Text typed in the date box is a date or it is refused with a message: never a statement,
+    // never "no date".
     ui::DateBox* box = window->cxDateEditDataIncep;
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, QStringLiteral("'; drop table doc; -- $1 :pDataIncep"));
-    EXPECT_TRUE(box->isEmpty() || box->dateValue().isValid()) << box->text().toStdString();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("'; drop table doc; -- $1 :pDataIncep"));
     cauta();
-    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Data \"'; drop table doc; -- $1 :pDataIncep\" nu poate fi citita")))
+        << boxes.errors.front().toStdString();
     EXPECT_TRUE(log().isOpen());
     EXPECT_EQ(server(QStringLiteral("select count(*) from doc")), QStringLiteral("0")) << "the tables are all there";
     EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi")), QStringLiteral("4"));
