@@ -7,6 +7,7 @@
 // off Qt's pixmap cache, which the style fills as it paints (up to its limit), to tell its growth
 // from the program's.
 #include "SandboxSettings.h"
+#include "WindowDoubles.h"
 #include "WorkbookWriter.h"
 
 #include "db/PgConnection.h"
@@ -27,37 +28,6 @@
 #include <cstdio>
 
 namespace {
-
-class CountingBoxes final : public ui::MessageBoxes {
-public:
-    void error(QWidget*, const QString& text) override
-    {
-        ++errors;
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-    void information(QWidget*, const QString&) override { ++informations; }
-    void informationWithDetails(QWidget*, const QString&, const QString&) override { ++informations; }
-    bool confirm(QWidget*, const QString&) override { return false; }
-    int errors = 0;
-    int informations = 0;
-};
-
-class FixedFile final : public ui::FileDialogs {
-public:
-    QString file;
-    QString openFileName(QWidget*) override { return file; }
-};
-
-QString statusField(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return QString::fromLatin1(line.mid(static_cast<int>(qstrlen(name)) + 1).trimmed());
-    }
-    return {};
-}
 
 db::ConnectionSettings settings()
 {

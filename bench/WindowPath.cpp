@@ -5,6 +5,7 @@
 //   generate      lists the log and runs "Importa toate incasarile in ZUV" over every listed row:
 //                 the time, rows per second
 #include "SandboxSettings.h"
+#include "WindowDoubles.h"
 
 #include "import/u_fTalvera.h"
 #include "login/u_dmCon.h"
@@ -19,40 +20,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-class CountingBoxes final : public ui::MessageBoxes {
-public:
-    void error(QWidget*, const QString& text) override
-    {
-        ++errors;
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-    void information(QWidget*, const QString&) override {}
-    void informationWithDetails(QWidget*, const QString&, const QString&) override {}
-    bool confirm(QWidget*, const QString&) override { return false; }
-    int errors = 0;
-};
-
-class FixedFile final : public ui::FileDialogs {
-public:
-    QString file;
-    QString openFileName(QWidget*) override { return file; }
-};
-
-QString peakResident()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return QString::fromLatin1(line.mid(6).trimmed());
-    }
-    return {};
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -90,7 +57,7 @@ int main(int argc, char* argv[])
         std::printf("intake: %.2f s from the click to the listed log (read %.2f, payload %.2f, server call %.2f, listing %.2f), "
                     "listed %d rows, client peak %s\n",
                     total / 1000.0, t.read / 1000.0, t.payload / 1000.0, t.call / 1000.0, t.listing / 1000.0,
-                    window.dsLogIncasariDebCredDiversi.recordCount(), qPrintable(peakResident()));
+                    window.dsLogIncasariDebCredDiversi.recordCount(), qPrintable(statusField("VmHWM:")));
     } else {
         const int rows = window.dsLogIncasariDebCredDiversi.recordCount();
         clock.start();

@@ -59,14 +59,18 @@ QString dateText(const QDate& date)
     return QLocale::system().toString(date, QLocale::ShortFormat);
 }
 
+bool isListed(const RecordedRow& row, const QDate& listedFrom)
+{
+    return row.date.isValid() && !(listedFrom.isValid() && row.date < listedFrom);
+}
+
 QString whyNotListed(const RecordedRow& row, const QDate& listedFrom)
 {
+    if (isListed(row, listedFrom))
+        return {};
     if (!row.date.isValid())
         return QStringLiteral("Nu apare in lista incasarilor: nu are o data care poate fi citita.");
-    if (listedFrom.isValid() && row.date < listedFrom)
-        return QStringLiteral("Nu apare in lista incasarilor de la %1: are data %2.")
-            .arg(dateText(listedFrom), dateText(row.date));
-    return {};
+    return QStringLiteral("Nu apare in lista incasarilor de la %1: are data %2.").arg(dateText(listedFrom), dateText(row.date));
 }
 
 } // namespace
@@ -75,7 +79,7 @@ std::vector<const RecordedRow*> IntakeReport::rowsToShow(const QDate& listedFrom
 {
     std::vector<const RecordedRow*> shown;
     for (const RecordedRow& row : recorded) {
-        if (!row.problem.isEmpty() || !whyNotListed(row, listedFrom).isEmpty())
+        if (!row.problem.isEmpty() || !isListed(row, listedFrom))
             shown.push_back(&row);
     }
     // Rows not tied to the workbook (0) go last.

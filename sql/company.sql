@@ -461,7 +461,7 @@ BEGIN
                    lower(c.nr) AS nr_key,
                    right(c.nr, 15) AS doc_nr,
                    CASE WHEN c.amount_problem IS NULL THEN c.v_amount END AS amount,
-                   CASE WHEN c.amount_problem IS NULL AND c.v_amount >= 0 THEN 'Ch_INC' ELSE 'Ch_PL' END AS doc_type,
+                   zuv_receipt_doc_type(CASE WHEN c.amount_problem IS NULL THEN c.v_amount END::double precision) AS doc_type,
                    array_remove(ARRAY[
                        CASE WHEN c.v_date IS NULL THEN
                            CASE WHEN coalesce(c.date_t, '') = '' THEN 'Lipseste data incasarii.'

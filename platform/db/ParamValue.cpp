@@ -16,10 +16,9 @@ ParamValue ParamValue::longText(const QString& value) { return {FieldKind::LongT
 
 ParamValue ParamValue::longTextUtf8(QByteArray utf8)
 {
-    // Marked as set (a non-null variant) without a QString copy of the text.
-    ParamValue v(FieldKind::LongText, QVariant(true));
+    // Held as the bytes (a QVariant shares them), never as a QString copy of the text.
+    ParamValue v(FieldKind::LongText, QVariant(std::move(utf8)));
     v.m_utf8 = true;
-    v.m_bytes = std::move(utf8);
     return v;
 }
 ParamValue ParamValue::integer(qint64 value) { return {FieldKind::Integer, value}; }
@@ -93,7 +92,7 @@ std::optional<QString> ParamValue::toPgText() const
     if (isNull())
         return std::nullopt;
     if (m_utf8)
-        return QString::fromUtf8(m_bytes);
+        return QString::fromUtf8(m_value.toByteArray());
     switch (m_kind) {
     case FieldKind::Text:
     case FieldKind::LongText: return m_value.toString();

@@ -37,8 +37,11 @@ public:
 
     // PostgreSQL's text form of the value, or nullopt for NULL.
     std::optional<QString> toPgText() const;
-    // The bytes of a longTextUtf8 value, else nullptr.
-    const QByteArray* utf8() const { return m_utf8 ? &m_bytes : nullptr; }
+    // The bytes of a longTextUtf8 value (shared, not copied), else nullopt.
+    std::optional<QByteArray> utf8() const
+    {
+        return m_utf8 ? std::optional<QByteArray>(m_value.toByteArray()) : std::nullopt;
+    }
 
 private:
     ParamValue(FieldKind kind, QVariant value);
@@ -46,7 +49,6 @@ private:
     FieldKind m_kind;
     QVariant m_value;
     bool m_utf8 = false;
-    QByteArray m_bytes;
 };
 
 } // namespace db

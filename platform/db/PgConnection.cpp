@@ -198,7 +198,7 @@ ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<Par
     std::vector<Oid> types(values.size(), 0);
     for (std::size_t i = 0; i < values.size(); ++i) {
         types[i] = fieldKindTypeOid(values[i].kind());
-        if (const QByteArray* utf8 = values[i].utf8()) {
+        if (const std::optional<QByteArray> utf8 = values[i].utf8()) {
             texts[i] = *utf8; // shared, not copied; a QByteArray's data ends in a NUL
             pointers[i] = texts[i].constData();
         } else if (const auto text = values[i].toPgText()) {
