@@ -7,9 +7,12 @@
 #include "ui/Anchors.h"
 #include "ui/HandlerGuard.h"
 #include "ui/LabelFit.h"
+#include "ui/ScreenFit.h"
+#include "ui/TextFit.h"
 #include "ui_u_fMenuTalvera.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QCoreApplication>
 
 namespace {
@@ -48,6 +51,9 @@ TfMenuTalvera::TfMenuTalvera(QWidget* parent)
     // place when the window is resized.
     PanelLogin->resize(width(), 51);
     PanelMenu->resize(width(), height() - 51);
+    ui::makeRoomForTexts(this);
+    // The right-hand labels would run over the left-hand ones in a narrower window.
+    setMinimumSize(size());
     ui::anchor(Label1, Qt::TopEdge | Qt::RightEdge);
     ui::anchor(Label2, Qt::TopEdge | Qt::RightEdge);
     ui::anchor(m_ui->Shape1, Qt::TopEdge | Qt::LeftEdge | Qt::RightEdge);
@@ -86,6 +92,13 @@ void TfMenuTalvera::ButtonLoginClick()
     ui::fitWrappedLabel(LabelDataBase, labelDataBaseWidth);
     LabelUser->setText(QStringLiteral("User ") + m_dm->glUser);
     LabelUser->adjustSize();
+}
+
+void TfMenuTalvera::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        ui::fitToScreen(this);
 }
 
 void TfMenuTalvera::closeEvent(QCloseEvent* event)

@@ -40,6 +40,7 @@ public:
     void ButtonTalveraClick();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

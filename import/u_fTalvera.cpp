@@ -18,7 +18,9 @@
 #include "ui/MessageBoxes.h"
 #include "ui/MessageText.h"
 #include "ui/ProblemTint.h"
+#include "ui/ScreenFit.h"
 #include "ui/SheetPreview.h"
+#include "ui/TextFit.h"
 #include "ui_u_fTalvera.h"
 
 #include <QApplication>
@@ -71,11 +73,15 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     cxGrid1->setRefreshAction([this] { rerunLog(); });
 
     Panel1->resize(width(), designedPanelHeight);
+    Panel2->resize(width(), 255);
+    ui::makeRoomForTexts(this);
     ui::anchor(cxGrid1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     ui::anchor(m_ui->Label1, Qt::LeftEdge | Qt::BottomEdge);
     ui::anchor(cxDBMemo1, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
-    Panel2->resize(width(), 255);
     ui::anchor(dxSpreadSheet1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    // Small enough for a small screen, never so small that a command is cut off.
+    Panel1->setMinimumSize(ui::minimumToShowChildren(Panel1));
+    Panel2->setMinimumWidth(ui::minimumToShowChildren(Panel2).width());
     Panel2->hide();
 
     connect(ButtonCauta, &QPushButton::clicked, this, ui::guarded(this, [this] { ButtonCautaClick(); }));
@@ -90,6 +96,8 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     connect(ButtonInchidePanel, &QPushButton::clicked, this, ui::guarded(this, [this] { ButtonInchidePanelClick(); }));
     connect(cxGrid1, &ui::GridView::currentModelRowChanged, this, [this] { showCurrentMemo(); });
     cxDBMemo1->installEventFilter(this);
+    // Tab leaves the memo, as it leaves every other box of the window.
+    cxDBMemo1->setTabChangesFocus(true);
 }
 
 TfTalvera::~TfTalvera() = default;
@@ -105,8 +113,10 @@ void TfTalvera::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // A window restored from the task bar was visible all along; only a real showing counts.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        ui::fitToScreen(this);
         ui::guarded(this, [this] { FormShow(); })();
+    }
 }
 
 void TfTalvera::FormShow()

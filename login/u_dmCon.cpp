@@ -67,7 +67,9 @@ ui::GridStyleSheet devExpressStyleSheet()
     sheet.group = style("#F1EFE2");
     sheet.groupByBox = style("#FED547", "#000000");
     sheet.header = style("#316AC5", "#FFFFFF", sansSerif(true));
-    sheet.inactive = style("#A4C4EB");
+    // Without a text colour of its own the current row took the selection's white, about 1.8:1
+    // on this background: black reads at 11:1.
+    sheet.inactive = style("#A4C4EB", "#000000");
     sheet.incSearch = style("#FED547", "#000000");
     sheet.indicator = style("#A4C4EB");
     sheet.preview = style("#FFFFE1", "#000080", sansSerif(true));

@@ -4,6 +4,8 @@
 #include "login/LoginProcedure.h"
 #include "login/u_dmCon.h"
 #include "ui/HandlerGuard.h"
+#include "ui/ScreenFit.h"
+#include "ui/TextFit.h"
 #include "ui_u_frmLogin.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,12 @@ TfrmLogin::TfrmLogin(TdmCon& dm, QWidget* parent)
     Edit2 = m_ui->Edit2;
     Edit3 = m_ui->Edit3;
     Button1 = m_ui->Button1;
+    // Each box is named by its label, for screen readers.
+    for (auto [label, box] : {std::pair{m_ui->Label1, Edit1}, std::pair{m_ui->Label2, Edit2}, std::pair{m_ui->Label3, Edit3}}) {
+        label->setBuddy(box);
+        box->setAccessibleName(label->text());
+    }
+    ui::makeRoomForTexts(this);
 
     dsZuvMobil.setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from m_firma"),
                                   QStringLiteral("where nume_firma = :pNumeFirma"), QStringLiteral(";")});
@@ -44,6 +52,7 @@ TfrmLogin::~TfrmLogin() = default;
 void TfrmLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    ui::fitToScreen(this);
     ui::guarded(this, [this] { FormShow(); })();
 }
 

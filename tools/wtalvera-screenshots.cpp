@@ -1,7 +1,8 @@
 // wtalvera-screenshots OUTDIR: drives the real windows (under the offscreen platform) against the
 // demo sandbox named by WTALVERA_PG_* and saves PNGs of the main window, the login dialog, the
 // import window with a listed log, and the preview panel after a refused workbook. Checks that
-// each image is there at the window's size times the device pixel ratio; exits 1 otherwise.
+// each image is there at the window's size times the device pixel ratio and that no text in it
+// is cut off; exits 1 otherwise.
 #include "app/u_fMenuTalvera.h"
 #include "import/u_fTalvera.h"
 #include "login/u_dmCon.h"
@@ -9,6 +10,7 @@
 #include "ui/DateBox.h"
 #include "ui/SheetPreview.h"
 #include "ui/FileDialogs.h"
+#include "ui/TextFit.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -47,9 +49,22 @@ private:
     QString m_file;
 };
 
+// Every text of the window shown whole: a label or button that cuts its text off fails the run.
+bool textsFit(const QWidget* window, const QString& path)
+{
+    bool fit = true;
+    for (const ui::ClippedText& clipped : ui::clippedTexts(window)) {
+        std::fprintf(stderr, "screenshots: %s: %s (\"%s\") lacks %d pixels\n", qPrintable(path),
+                     qPrintable(clipped.widget), qPrintable(clipped.text), clipped.missing);
+        fit = false;
+    }
+    return fit;
+}
+
 bool save(QWidget* window, const QString& path)
 {
     QApplication::processEvents();
+    const bool fit = textsFit(window, path);
     const QPixmap shot = window->grab();
     const QSize expected = window->size() * window->devicePixelRatioF();
     if (shot.isNull() || shot.size() != expected || !shot.save(path)) {
@@ -57,7 +72,7 @@ bool save(QWidget* window, const QString& path)
         return false;
     }
     std::printf("%s %dx%d\n", qPrintable(path), shot.width(), shot.height());
-    return QImage(path).size() == expected;
+    return QImage(path).size() == expected && fit;
 }
 
 } // namespace

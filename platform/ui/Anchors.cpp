@@ -1,8 +1,11 @@
 #include "ui/Anchors.h"
 
 #include <QEvent>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -23,6 +26,8 @@ public:
         m_bottom = p.height() - (g.top() + g.height());
         child->parentWidget()->installEventFilter(this);
     }
+
+    Qt::Edges edges() const { return m_edges; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -62,11 +67,50 @@ private:
     int m_bottom = 0;
 };
 
+const AnchorFilter* anchorOf(const QWidget* child)
+{
+    for (const QObject* object : child->children()) {
+        if (const auto* filter = dynamic_cast<const AnchorFilter*>(object))
+            return filter;
+    }
+    return nullptr;
+}
+
+// What one child needs of its parent along one axis: `start` and `end` are its distances to the
+// parent's edges, `length` its size and `minimum` its smallest size.
+int needs(bool fromStart, bool fromEnd, int start, int length, int end, int minimum)
+{
+    constexpr int margin = 8;
+    if (fromStart && fromEnd)
+        return start + minimum + end;
+    if (fromEnd)
+        return length + end;
+    return start + length + std::clamp(end, 0, margin);
+}
+
 } // namespace
 
 void anchor(QWidget* child, Qt::Edges edges)
 {
     new AnchorFilter(child, edges);
+}
+
+QSize minimumToShowChildren(const QWidget* parent)
+{
+    QSize minimum(0, 0);
+    for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            continue;
+        const AnchorFilter* filter = anchorOf(child);
+        const Qt::Edges edges = filter ? filter->edges() : Qt::Edges(Qt::LeftEdge | Qt::TopEdge);
+        const QRect g = child->geometry();
+        const QMargins d(g.left(), g.top(), parent->width() - g.left() - g.width(), parent->height() - g.top() - g.height());
+        const QSize smallest = child->minimumSizeHint().expandedTo(child->minimumSize()).expandedTo(QSize(0, 0));
+        minimum = minimum.expandedTo(
+            QSize(needs(edges.testFlag(Qt::LeftEdge), edges.testFlag(Qt::RightEdge), d.left(), g.width(), d.right(), smallest.width()),
+                  needs(edges.testFlag(Qt::TopEdge), edges.testFlag(Qt::BottomEdge), d.top(), g.height(), d.bottom(), smallest.height())));
+    }
+    return minimum;
 }
 
 } // namespace ui

@@ -5,6 +5,15 @@
 
 namespace ui {
 
+namespace {
+
+// A caption's distance from its section's edges, and the sort triangle's half width.
+constexpr int captionInset = 3;
+constexpr int indicatorSize = 4;
+constexpr int indicatorRoom = 2 * indicatorSize + 2;
+
+} // namespace
+
 GridHeader::GridHeader(Qt::Orientation orientation, QWidget* parent)
     : QHeaderView(orientation, parent)
 {
@@ -21,6 +30,12 @@ void GridHeader::setSectionStyle(const GridStyle& style)
     viewport()->update();
 }
 
+int GridHeader::captionWidth(const QString& caption) const
+{
+    // The section's right-hand line takes a pixel.
+    return fontMetrics().horizontalAdvance(caption) + 2 * captionInset + indicatorRoom + 1;
+}
+
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     if (!rect.isValid())
@@ -33,10 +48,10 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
 
-    QRect area = orientation() == Qt::Horizontal ? rect.adjusted(3, 0, -3, 0) : rect;
+    QRect area = orientation() == Qt::Horizontal ? rect.adjusted(captionInset, 0, -captionInset, 0) : rect;
     if (orientation() == Qt::Horizontal && isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
         // A small triangle at the right: pointing up for ascending, down for descending.
-        const int size = 4;
+        const int size = indicatorSize;
         const int x = area.right() - size;
         const int y = area.center().y();
         const QPolygon triangle = sortIndicatorOrder() == Qt::AscendingOrder
@@ -45,7 +60,7 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         painter->setPen(Qt::NoPen);
         painter->setBrush(text);
         painter->drawPolygon(triangle);
-        area.setRight(x - size - 2);
+        area.setRight(area.right() - indicatorRoom);
     }
     painter->setPen(text);
     painter->setFont(font());

@@ -20,6 +20,9 @@ public:
     // What is not given keeps the header's palette and font.
     void setSectionStyle(const GridStyle& style);
     const GridStyle& sectionStyle() const { return m_style; }
+    // The width a section needs to show `caption` whole in the header's font, with room for the
+    // sort indicator.
+    int captionWidth(const QString& caption) const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

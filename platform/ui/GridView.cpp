@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -63,6 +65,9 @@ GridView::GridView(QWidget* parent)
         button->setText(text);
         button->setToolTip(tip);
         button->setAutoRaise(true);
+        // Mouse helpers, as on a tool bar: the keys reach the rows directly, and Tab passes them by.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAccessibleName(tip);
         connect(button, &QToolButton::clicked, this, [this, action] { runGuarded(action); });
         buttons->addWidget(button);
     };
@@ -105,6 +110,8 @@ GridView::GridView(QWidget* parent)
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->verticalHeader()->setFixedWidth(16);
     m_table->horizontalHeader()->setSortIndicatorShown(true);
+    // Tab leaves the grid for the window's next control; Enter walks the cells.
+    m_table->setTabKeyNavigation(false);
     m_table->installEventFilter(this);
 
     connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeFilterEditors(); });
@@ -127,11 +134,7 @@ void GridView::setModel(DataSetModel* model)
     m_filter->setSourceModel(model);
     model->setErrorReporter([this](std::exception_ptr error) { reportHandlerFailure(window(), error); });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { onCurrentChanged(); });
-    const auto& columns = model->columns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i].width > 0)
-            m_table->horizontalHeader()->resizeSection(static_cast<int>(i), columns[i].width);
-    }
+    fitColumnsToCaptions();
     // No column starts sorted: the rows come in the query's order until a header is clicked.
     m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_filter->sort(-1);
@@ -154,13 +157,31 @@ void GridView::setStyleSheetOf(const GridStyleSheet& sheet)
         palette.setColor(QPalette::HighlightedText, *sheet.selection.text);
     if (sheet.inactive.background)
         palette.setColor(QPalette::Inactive, QPalette::Highlight, *sheet.inactive.background);
+    if (sheet.inactive.text)
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText, *sheet.inactive.text);
     m_table->setPalette(palette);
     if (sheet.content.font)
         m_table->setFont(*sheet.content.font);
     static_cast<GridHeader*>(m_table->horizontalHeader())->setSectionStyle(sheet.header);
     static_cast<GridHeader*>(m_table->verticalHeader())->setSectionStyle(sheet.indicator);
+    fitColumnsToCaptions(); // the header's font may have changed
     m_filterRow->setStyleSheet(css(sheet.filterBox, "QLineEdit"));
     setStyleSheet(css(sheet.background, "ui--GridView"));
+}
+
+void GridView::fitColumnsToCaptions()
+{
+    if (!m_model)
+        return;
+    // The columns' own widths, widened where the platform's font needs more to show the caption.
+    auto* header = static_cast<GridHeader*>(m_table->horizontalHeader());
+    const auto& columns = m_model->columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int section = static_cast<int>(i);
+        const int width = columns[i].width > 0 ? columns[i].width : header->defaultSectionSize();
+        const QString caption = m_model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        header->resizeSection(section, std::max(width, header->captionWidth(caption)));
+    }
 }
 
 void GridView::buildFilterRow()
@@ -173,6 +194,10 @@ void GridView::buildFilterRow()
         auto* editor = new QLineEdit(m_filterRow);
         editor->setObjectName(QStringLiteral("filter_%1").arg(m_model->columns()[static_cast<std::size_t>(column)].field));
         editor->setFrame(false);
+        // Reached by a click, or by Up from the first row: Tab passes the row of boxes by.
+        editor->setFocusPolicy(Qt::ClickFocus);
+        editor->setAccessibleName(QStringLiteral("Filtru ") + m_model->columns()[static_cast<std::size_t>(column)].field);
+        editor->installEventFilter(this);
         connect(editor, &QLineEdit::textChanged, this, [this, column](const QString& text) {
             m_filter->setCondition(column, text);
             updateInfo();
@@ -285,8 +310,21 @@ void GridView::updateInfo()
 
 bool GridView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down
+        && std::find(m_filterEditors.begin(), m_filterEditors.end(), watched) != m_filterEditors.end()) {
+        m_table->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     if (watched == m_table && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Up from the first row goes to the column's filter box, above the rows.
+        if (key->key() == Qt::Key_Up && key->modifiers() == Qt::NoModifier && !m_filterEditors.empty()
+            && m_table->currentIndex().row() <= 0) {
+            const int column = std::max(0, m_table->currentIndex().column());
+            m_filterEditors.at(static_cast<std::size_t>(std::min(column, static_cast<int>(m_filterEditors.size()) - 1)))
+                ->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
         // While a cell is edited its editor has the keys; this is Enter on the grid itself.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // Enter moves to the next cell, then to the next row's first cell.

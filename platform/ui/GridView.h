@@ -58,6 +58,7 @@ protected:
 
 private:
     void buildFilterRow();
+    void fitColumnsToCaptions();
     void placeFilterEditors();
     void updateInfo();
     void moveTo(int shownRow);

@@ -6,6 +6,7 @@
 #include "support/Sandbox.h"
 #include "ui/DataSetModel.h"
 #include "ui/DateBox.h"
+#include "ui/GridHeader.h"
 #include "ui/GridView.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +73,14 @@ TEST_F(ImportWindow, FormAsLaidOut)
     EXPECT_EQ(window->ButtonPreluareFisierExcel->text(), QStringLiteral("Preluare fisier Excel cu incasari"));
     EXPECT_EQ(window->ButtonImportaIncasarea->text(), QStringLiteral("Importa incasarea curenta in ZUV"));
     EXPECT_EQ(window->ButtonImportaToateIncasarile->text(), QStringLiteral("Importa toate incasarile in ZUV"));
-    // With the preview panel hidden, the grid takes its height; the memo stays below it.
-    EXPECT_EQ(window->cxGrid1->geometry(), QRect(8, 82, 1266, 335 + 255));
+    // With the preview panel hidden, the grid takes its height; the memo stays below it. Its top
+    // is the form's or lower, where the platform's font needed a taller group box above it.
+    const QRect grid = window->cxGrid1->geometry();
+    EXPECT_EQ(grid.left(), 8);
+    EXPECT_EQ(grid.width(), 1266);
+    EXPECT_GE(grid.top(), 82);
+    EXPECT_GT(grid.top(), window->findChild<QWidget*>(QStringLiteral("GroupBox1"))->geometry().bottom());
+    EXPECT_EQ(grid.bottom(), 82 + 335 + 255 - 1);
     EXPECT_EQ(window->cxDBMemo1->geometry().bottom(), window->Panel1->height() - 7);
 
     QHeaderView* header = window->cxGrid1->table()->horizontalHeader();
@@ -83,9 +90,12 @@ TEST_F(ImportWindow, FormAsLaidOut)
     EXPECT_EQ(caption(7), QStringLiteral("nr_fact_fisier"));
     EXPECT_EQ(caption(11), QStringLiteral("rest_de_incasat"));
     EXPECT_EQ(caption(23), QStringLiteral("data_log"));
-    EXPECT_EQ(header->sectionSize(0), 82);
-    EXPECT_EQ(header->sectionSize(13), 205);
-    EXPECT_EQ(header->sectionSize(22), 201);
+    // The columns' widths, or wider where the header's font needs more for the caption.
+    const auto* gridHeader = static_cast<ui::GridHeader*>(header);
+    for (const auto& [section, width] : std::initializer_list<std::pair<int, int>>{{0, 82}, {7, 85}, {13, 205}, {22, 201}}) {
+        EXPECT_EQ(header->sectionSize(section), std::max(width, gridHeader->captionWidth(caption(section))))
+            << caption(section).toStdString();
+    }
 }
 
 TEST_F(ImportWindow, EveryShowingProposesThirtyDaysBackWithoutRerunning)
