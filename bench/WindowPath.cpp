@@ -3,7 +3,7 @@
 //   intake BOOK   takes the workbook in with "Preluare fisier Excel cu incasari": the time from the
 //                 click to the listed log, its phases, and the process's peak resident size
 //   generate      lists the log and runs "Importa toate incasarile in ZUV" over every listed row:
-//                 the time, rows per second
+//                 the time, rows per second, and the process's own processor time a row
 #include "SandboxSettings.h"
 #include "WindowDoubles.h"
 
@@ -20,6 +20,21 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include <sys/resource.h>
+
+namespace {
+
+// User and system time of the whole process (every thread), in milliseconds.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -60,11 +75,16 @@ int main(int argc, char* argv[])
                     window.dsLogIncasariDebCredDiversi.recordCount(), qPrintable(statusField("VmHWM:")));
     } else {
         const int rows = window.dsLogIncasariDebCredDiversi.recordCount();
+        const double cpuBefore = processCpuMs();
         clock.start();
         window.ButtonImportaToateIncasarile->click();
         const qint64 total = clock.elapsed();
-        std::printf("generate: %d rows in %.2f s, %.0f rows a second, %.2f ms a row\n", rows, total / 1000.0,
-                    rows * 1000.0 / static_cast<double>(std::max<qint64>(total, 1)), static_cast<double>(total) / std::max(rows, 1));
+        // The client's own work, the database library's included: what the process itself spent
+        // while the walk ran; the rest of the wall time it waited for the server.
+        const double cpu = processCpuMs() - cpuBefore;
+        std::printf("generate: %d rows in %.2f s, %.0f rows a second, %.2f ms a row, of which the client's own work %.2f ms\n",
+                    rows, total / 1000.0, rows * 1000.0 / static_cast<double>(std::max<qint64>(total, 1)),
+                    static_cast<double>(total) / std::max(rows, 1), cpu / std::max(rows, 1));
     }
     return boxes.errors == 0 ? 0 : 1;
 }

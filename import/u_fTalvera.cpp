@@ -28,6 +28,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -209,6 +210,12 @@ void TfTalvera::generateShownRows()
     progress.setObjectName(QStringLiteral("generationProgress"));
     progress.setWindowTitle(QStringLiteral("Import incasari in ZUV"));
     progress.setCancelButtonText(QStringLiteral("Opreste"));
+    // The count is written into the label directly: the dialog's own setter measures and resizes
+    // the dialog at every row. Sized once for the longest count.
+    const auto walked = [n](int k) { return QStringLiteral("Incasari parcurse: %1 din %2").arg(k).arg(n); };
+    auto* label = new QLabel(walked(n));
+    progress.setLabel(label);
+    label->setText(walked(0));
     progress.setRange(0, n);
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
@@ -223,7 +230,7 @@ void TfTalvera::generateShownRows()
         // A modal progress dialog processes the pending events as its value is set: that is the
         // window's repaint after the call, once, and only where a call was made. The text and the
         // bar count the same thing: the rows walked past so far.
-        progress.setLabelText(QStringLiteral("Incasari parcurse: %1 din %2").arg(k + 1).arg(n));
+        label->setText(walked(k + 1));
         progress.setValue(k + 1);
         QApplication::processEvents();
     }

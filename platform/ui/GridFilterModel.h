@@ -21,6 +21,7 @@ public:
     // The row the indicator marks (a row of this model), or -1. Views are not notified: whoever
     // moves it repaints the header.
     void setIndicatorRow(int row);
+    int indicatorRow() const { return m_indicatorRow; }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 

@@ -17,9 +17,11 @@ constexpr int indicatorRoom = 2 * indicatorSize + 2;
 GridHeader::GridHeader(Qt::Orientation orientation, QWidget* parent)
     : QHeaderView(orientation, parent)
 {
-    // As the table view's own headers are.
+    // Clickable as the table view's own headers are. Sections are not highlighted with the
+    // selection: they are painted flat whatever it is, and a highlighting header repaints
+    // every caption at each move of the current row.
     setSectionsClickable(true);
-    setHighlightSections(true);
+    setHighlightSections(false);
 }
 
 void GridHeader::setSectionStyle(const GridStyle& style)
@@ -34,6 +36,10 @@ int GridHeader::captionWidth(const QString& caption) const
 {
     // The section's right-hand line takes a pixel.
     return fontMetrics().horizontalAdvance(caption) + 2 * captionInset + indicatorRoom + 1;
+}
+
+void GridHeader::selectionChanged(const QItemSelection&, const QItemSelection&)
+{
 }
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

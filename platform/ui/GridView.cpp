@@ -1,5 +1,6 @@
 #include "ui/GridView.h"
 
+#include "ui/GridCellDelegate.h"
 #include "db/PgQuery.h"
 #include "ui/DataSetModel.h"
 #include "ui/GridFilterModel.h"
@@ -100,6 +101,9 @@ GridView::GridView(QWidget* parent)
     m_table->setVerticalHeader(new GridHeader(Qt::Vertical, m_table));
     // Wide enough for the indicator whichever row has it (its sections are not measured anew).
     m_table->verticalHeader()->setMinimumWidth(m_table->verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("\u25B6")) + 12);
+    // A row is one line high: a cell's text is one line, cut with an ellipsis where it is longer.
+    m_table->setWordWrap(false);
+    m_table->setItemDelegate(new GridCellDelegate(m_table));
     m_table->setModel(m_filter);
     m_table->setSortingEnabled(true);
     m_table->setAlternatingRowColors(true);
@@ -241,7 +245,12 @@ void GridView::setCurrentModelRow(int row)
     const QModelIndex shown = m_filter->mapFromSource(source);
     if (shown.isValid()) {
         const int column = std::max(0, m_table->currentIndex().column());
-        m_table->setCurrentIndex(m_filter->index(shown.row(), column));
+        const QModelIndex target = m_filter->index(shown.row(), column);
+        // A row out of sight comes into view at the top, the rows after it below: a walk down
+        // the rows then turns a page at a time instead of scrolling (and repainting) at each row.
+        if (!m_table->viewport()->rect().contains(m_table->visualRect(target)))
+            m_table->scrollTo(target, QAbstractItemView::PositionAtTop);
+        m_table->setCurrentIndex(target);
     } else {
         m_table->setCurrentIndex({});
     }
@@ -287,8 +296,16 @@ void GridView::showQueryRows()
 void GridView::onCurrentChanged()
 {
     const int row = currentModelRow();
+    // Only the sections that lose and gain the indicator are painted again.
+    QHeaderView* indicator = m_table->verticalHeader();
+    const auto repaintSection = [indicator](int section) {
+        if (section >= 0)
+            indicator->viewport()->update(QRect(0, indicator->sectionViewportPosition(section),
+                                                indicator->viewport()->width(), indicator->sectionSize(section)));
+    };
+    repaintSection(m_filter->indicatorRow());
     m_filter->setIndicatorRow(m_table->currentIndex().isValid() ? m_table->currentIndex().row() : -1);
-    m_table->verticalHeader()->viewport()->update();
+    repaintSection(m_filter->indicatorRow());
     if (m_model && row >= 0 && row < m_model->query().recordCount())
         m_model->query().setCurrentRow(row);
     updateInfo();

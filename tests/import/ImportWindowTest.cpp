@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -171,6 +174,48 @@ TEST_F(ImportWindow, CautaRefreshesAndTheCurrentRowKeepsItsKey)
     EXPECT_EQ(currentNr(), QStringLiteral("R0")) << "the row is gone: the first row";
     EXPECT_EQ(window->cxGrid1->currentModelRow(), 0);
     EXPECT_TRUE(window->cxDBMemo1->toPlainText().isEmpty());
+}
+
+// Records where a widget is painted.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(ImportWindow, AWalkDownTheRowsTurnsPagesAndRepaintsOnlyTheIndicatorsThatMove)
+{
+    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc) "
+                               "select current_date - 1, 'P' || lpad(n::text, 3, '0') from generate_series(1, 120) n"));
+    cauta();
+    QTableView* table = window->cxGrid1->table();
+    const std::vector<int> rows = window->cxGrid1->shownModelRows();
+    ASSERT_EQ(rows.size(), 123u);
+    // A row below the last one in sight comes into view at the top.
+    int below = 0;
+    while (table->visualRect(table->model()->index(below, 0)).bottom() < table->viewport()->height())
+        ++below;
+    window->cxGrid1->setCurrentModelRow(rows[static_cast<std::size_t>(below)]);
+    QApplication::processEvents();
+    EXPECT_EQ(table->visualRect(table->currentIndex()).top(), 0);
+    // The next rows are in sight: the page stays, and of the indicator column only the sections
+    // that lose and gain the marker are painted again.
+    const int scrolled = table->verticalScrollBar()->value();
+    PaintedArea indicator(table->verticalHeader()->viewport());
+    window->cxGrid1->setCurrentModelRow(rows[static_cast<std::size_t>(below + 1)]);
+    QApplication::processEvents();
+    EXPECT_EQ(table->verticalScrollBar()->value(), scrolled);
+    const int section = table->verticalHeader()->sectionSize(0);
+    EXPECT_FALSE(indicator.painted.isEmpty());
+    EXPECT_LE(indicator.painted.boundingRect().height(), 2 * section);
 }
 
 TEST_F(ImportWindow, TheFilterRowNarrowsWithoutRegardToCase)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -46,6 +48,46 @@ TEST(GridHeader, PaintsSectionsInTheStylesColours)
     const int secondEnd = second + header->sectionSize(1);
     EXPECT_TRUE(whiteIn(secondEnd - 12, secondEnd - 3)) << "the sort indicator";
     EXPECT_FALSE(whiteIn(110, 118)) << "no sort indicator on the first section";
+}
+
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The sections look the same whatever is selected: selecting another row repaints none of them.
+TEST(GridHeader, ASelectionChangeRepaintsNoSection)
+{
+    QStandardItemModel model(5, 3);
+    QTableView view;
+    auto* header = new ui::GridHeader(Qt::Horizontal, &view);
+    view.setHorizontalHeader(header);
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.resize(400, 200);
+    view.show();
+    view.setCurrentIndex(model.index(0, 0));
+    QApplication::processEvents();
+
+    PaintCount count(header->viewport());
+    for (int row = 1; row < 5; ++row) {
+        view.setCurrentIndex(model.index(row, 0));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(count.paints, 0);
+    header->viewport()->update();
+    QApplication::processEvents();
+    EXPECT_EQ(count.paints, 1) << "the count sees a repaint";
 }
 
 } // namespace
