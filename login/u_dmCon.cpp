@@ -32,6 +32,7 @@ db::ConnectionSettings companySettings()
     db::ConnectionSettings s = accountSettings();
     // A placeholder only: the login points the connection at the company's own database.
     s.database = QStringLiteral("zuv1");
+    s.sessionOptions = TdmCon::companySessionOptions();
     return s;
 }
 
@@ -106,6 +107,14 @@ TdmCon::TdmCon(ConfigSource config, QObject* parent)
     dsAplicatieMobEmitent.setFields(login::aplicatieMobEmitentFields());
     dsEu.setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from eu"), QStringLiteral(";")});
     dsEu.setFields(login::euFields());
+}
+
+std::vector<std::pair<QString, QString>> TdmCon::companySessionOptions()
+{
+    // What the receipt log's listing needs of the server (the reasons are beside the listing).
+    return {{QStringLiteral("jit"), QStringLiteral("off")},
+            {QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("0")},
+            {QStringLiteral("enable_memoize"), QStringLiteral("off")}};
 }
 
 void TdmCon::ensureConfigured()

@@ -35,6 +35,8 @@ public:
     db::PgConnection conZuvMob;
     // The company connection: pointed at the company's database at login; opens for each request.
     db::PgConnection conZuv;
+    // The server settings every session of the company connection runs with.
+    static std::vector<std::pair<QString, QString>> companySessionOptions();
 
     db::PgQuery dsEmitent;
     db::PgQuery dsAplicatieMob;

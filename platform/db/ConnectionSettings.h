@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace db {
 
@@ -38,6 +40,9 @@ struct ConnectionSettings {
     // given up: a server or network path that stops answering without closing the connection.
     int callTimeoutSeconds = 600;
     QString applicationName;
+    // Server settings for every session of the connection (name, value), as the statements that
+    // run on it need them; see where the connection is configured for why.
+    std::vector<std::pair<QString, QString>> sessionOptions;
 
     int effectivePort() const { return port == 0 ? 5432 : port; }
 

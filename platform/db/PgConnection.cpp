@@ -22,6 +22,18 @@ namespace {
 using ConnHandle = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 using ResultHandle = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
+// A word of libpq's options string: its spaces and backslashes escaped with a backslash.
+QByteArray optionWord(const QString& text)
+{
+    QByteArray word;
+    for (const char c : text.toUtf8()) {
+        if (c == ' ' || c == '\\')
+            word += '\\';
+        word += c;
+    }
+    return word;
+}
+
 // libpq's own failure text (connection failures), trimmed of its line breaks and of the
 // server's severity tags ("FATAL:  "), which tell a person nothing the message does not.
 // libpq's message made one line a person reads: without the severity words, without the CONTEXT
@@ -147,17 +159,12 @@ void PgConnection::connect()
     add("client_encoding", QByteArrayLiteral("UTF8"));
     if (!application.isEmpty())
         add("application_name", application);
-    // Values are read back in ISO form whatever the server's default. JIT compilation and
-    // parallel workers are off: this client's statements are short indexed listings and lookups,
-    // for which compiling costs more than it saves (about a third of the receipt log's listing
-    // time) and starting workers more than they share out (another half of it). Memoizing is off
-    // too: the listing looks up a different invoice for nearly every log row, so its cache never
-    // answers and only costs an entry a row (a sixth of the listing).
-    // A statement waiting on another session's lock gives up after the set time rather than
-    // freezing the window.
-    const QByteArray options = QByteArrayLiteral(
-        "-c DateStyle=ISO,YMD -c jit=off -c max_parallel_workers_per_gather=0 -c enable_memoize=off -c lock_timeout=")
-                               + QByteArray::number(qint64{m_settings.lockTimeoutSeconds} * 1000);
+    // Values are read back in ISO form whatever the server's default. A statement waiting on
+    // another session's lock gives up after the set time rather than freezing the window.
+    QByteArray options = QByteArrayLiteral("-c DateStyle=ISO,YMD -c lock_timeout=")
+                         + QByteArray::number(qint64{m_settings.lockTimeoutSeconds} * 1000);
+    for (const auto& [name, value] : m_settings.sessionOptions)
+        options += " -c " + optionWord(name) + '=' + optionWord(value);
     add("options", options);
     // A server or network that dies without a word is noticed: probes after 30 s of silence, and
     // unacknowledged data given up after a minute.

@@ -187,15 +187,17 @@ TEST(PgConnection, RequireRefusesAServerWithoutTlsAndPreferAcceptsIt)
     }
 }
 
-// The session settings the client relies on: ISO dates to read values back, and the planner's
-// costly extras off for its short indexed statements.
+// The session settings the client relies on: ISO dates to read values back; and those the
+// connection's settings name, values with spaces and backslashes as they are.
 TEST(PgConnection, SessionsStartWithTheClientsSettings)
 {
-    db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, sandboxSettings(QStringLiteral("zuv_mob")));
+    db::ConnectionSettings settings = sandboxSettings(QStringLiteral("zuv_mob"));
+    settings.sessionOptions = {{QStringLiteral("jit"), QStringLiteral("off")},
+                               {QStringLiteral("search_path"), QStringLiteral(R"("a b\c", public)")}};
+    db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, settings);
     EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('DateStyle')")), QStringLiteral("ISO, YMD"));
     EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('jit')")), QStringLiteral("off"));
-    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('max_parallel_workers_per_gather')")), QStringLiteral("0"));
-    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('enable_memoize')")), QStringLiteral("off"));
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('search_path')")), QStringLiteral(R"("a b\c", public)"));
 }
 
 TEST(PgConnection, PerRequestHoldsNoSessionOnceRowsAreFetched)

@@ -209,6 +209,20 @@ TEST_F(LoginProcedure, ASecondLoginRepointsTheCompanyConnection)
     EXPECT_EQ(dm->dsEu.value(QStringLiteral("eu")).asString(), QStringLiteral("Firma B"));
 }
 
+// The company's sessions run with the planner's costly extras off, for the receipt log's
+// short indexed lookups, whichever company the login points them at.
+TEST_F(LoginProcedure, TheCompanySessionsRunWithTheListingsSettings)
+{
+    ASSERT_EQ(attempt(world->company("plain"), QStringLiteral("ana"), QStringLiteral("parola")), QString());
+    db::PgQuery probe(dm->conZuv, QStringLiteral("probe"));
+    probe.setSql(QStringLiteral("select current_setting('jit') as jit, current_setting('max_parallel_workers_per_gather') as workers, "
+                                "current_setting('enable_memoize') as memoize"));
+    probe.open();
+    EXPECT_EQ(probe.value(QStringLiteral("jit")).asString(), QStringLiteral("off"));
+    EXPECT_EQ(probe.value(QStringLiteral("workers")).asString(), QStringLiteral("0"));
+    EXPECT_EQ(probe.value(QStringLiteral("memoize")).asString(), QStringLiteral("off"));
+}
+
 TEST_F(LoginProcedure, AFoundCompanyRepointsTheConnectionEvenWhenThePasswordIsRefused)
 {
     EXPECT_EQ(attempt(world->company("plain"), QStringLiteral("ana"), QStringLiteral("gresita")),
