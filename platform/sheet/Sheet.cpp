@@ -1,6 +1,5 @@
 #include "sheet/Sheet.h"
 
-#include "sheet/HugePages.h"
 #include "sheet/Limits.h"
 #include "sheet/SheetError.h"
 #include "sheet/Utf8.h"
@@ -71,15 +70,12 @@ void Sheet::reserveRows(std::size_t count)
     if (count <= m_rows.capacity())
         return;
     m_rows.reserve(std::min<std::size_t>(count, Limits::maxRows));
-    adviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(Row));
 }
 
 void Sheet::addRow(std::uint32_t number)
 {
-    if (m_rows.size() == m_rows.capacity()) {
+    if (m_rows.size() == m_rows.capacity())
         m_rows.reserve(std::max<std::size_t>(1024, 2 * m_rows.capacity()));
-        adviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(Row));
-    }
     m_rows.push_back(Row{number, {}});
 }
 
@@ -89,11 +85,11 @@ Cell& Sheet::placeCell(std::uint32_t column, std::string_view text)
         throw std::length_error("a cell's text is longer than any cell holds"); // checked before, by the reader
     Row& row = m_rows.back();
     if (m_cellBlocks.empty() || m_cellsUsed == m_cellBlockSize) {
-        // Raw storage, so that nothing touches its pages before they are advised; cells are
-        // made in it as they come. The row so far moves along, to stay in one piece.
+        // Raw storage: cells are made in it as they come. The row so far moves along, to stay in
+        // one piece.
         m_cellBlockSize = m_cellBlocks.empty() ? firstCellBlock : std::min(2 * m_cellBlockSize, lastCellBlock);
-        m_cellBlocks.emplace_back(m_cellBlockSize * sizeof(Cell));
-        m_cellBlock = reinterpret_cast<Cell*>(m_cellBlocks.back().data());
+        m_cellBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(m_cellBlockSize * sizeof(Cell)));
+        m_cellBlock = reinterpret_cast<Cell*>(m_cellBlocks.back().get());
         std::uninitialized_copy(row.cells.begin(), row.cells.end(), m_cellBlock);
         m_cellsUsed = row.cells.size();
         row.cells = {m_cellBlock, row.cells.size()};
@@ -110,8 +106,8 @@ std::string_view Sheet::keep(std::string_view text)
     if (text.size() > m_textLeft) {
         m_textBlockSize = m_textBlocks.empty() ? firstTextBlock : std::min(2 * m_textBlockSize, lastTextBlock);
         const std::size_t size = std::max(m_textBlockSize, text.size());
-        m_textBlocks.emplace_back(size);
-        m_textFree = reinterpret_cast<char*>(m_textBlocks.back().data());
+        m_textBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_textFree = m_textBlocks.back().get();
         m_textLeft = size;
     }
     char* at = m_textFree;

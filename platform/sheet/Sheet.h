@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sheet/HugePages.h"
 #include "sheet/StringTable.h"
 
 #include <cstddef>
@@ -89,11 +88,11 @@ private:
 
     StringTable m_shared;
     std::vector<Row> m_rows;
-    std::vector<LargeBlock> m_cellBlocks; // cells, trivially destroyed
+    std::vector<std::unique_ptr<std::byte[]>> m_cellBlocks; // cells, trivially destroyed
     Cell* m_cellBlock = nullptr;
     std::size_t m_cellBlockSize = 0;
     std::size_t m_cellsUsed = 0; // in the last cell block
-    std::vector<LargeBlock> m_textBlocks;
+    std::vector<std::unique_ptr<char[]>> m_textBlocks;
     std::size_t m_textBlockSize = 0;
     char* m_textFree = nullptr;
     std::size_t m_textLeft = 0; // in the last text block

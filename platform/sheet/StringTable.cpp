@@ -1,7 +1,5 @@
 #include "sheet/StringTable.h"
 
-#include "sheet/HugePages.h"
-
 namespace sheet {
 
 StringTable::StringTable(std::initializer_list<std::string_view> strings)
@@ -14,8 +12,6 @@ void StringTable::reserve(std::size_t bytes, std::size_t count)
 {
     m_text.reserve(bytes);
     m_ends.reserve(count);
-    adviseHugePages(m_text.data(), m_text.capacity());
-    adviseHugePages(m_ends.data(), m_ends.capacity() * sizeof(std::size_t));
 }
 
 void StringTable::add(std::string_view text)

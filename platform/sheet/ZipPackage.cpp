@@ -1,7 +1,6 @@
 #include "sheet/ZipPackage.h"
 
 #include "sheet/ChunkQueue.h"
-#include "sheet/HugePages.h"
 #include "sheet/SheetError.h"
 
 #include <zip.h>
@@ -236,7 +235,6 @@ std::string ZipPackage::readAll(const std::string& name, std::uint64_t maxBytes)
     std::string content;
     // The header's size saves growing the buffer.
     content.reserve(static_cast<std::size_t>(std::min(expectedSize(name), maxBytes)));
-    adviseHugePages(content.data(), content.capacity());
     read(name, maxBytes, [&](std::string_view chunk) { content.append(chunk); });
     return content;
 }
