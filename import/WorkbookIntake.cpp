@@ -1,7 +1,6 @@
 #include "import/WorkbookIntake.h"
 
 #include "import/PayloadJson.h"
-#include "sheet/ChunkQueue.h"
 
 #include <algorithm>
 #include <cstring>
@@ -153,60 +152,22 @@ void writePayload(const sheet::Sheet& sheet, const std::string& fileName, std::s
 {
     checkDataRows(sheet);
     const RowWriter writer(fileName);
-    const std::vector<sheet::Row>& rows = sheet.rows();
-    const std::size_t first = rows.empty() || rows.front().number >= 2 ? 0 : 1;
-    const std::size_t end = rows.size();
-
-    // The first piece's rows (one at least) set how many rows every later piece holds.
     std::string piece;
     piece.reserve(pieceBytes + 64 * 1024);
     piece += '[';
-    std::size_t next = first;
-    while (next < end && (next == first || piece.size() < pieceBytes)) {
-        writer.append(piece, rows[next], next == first);
-        ++next;
+    bool first = true;
+    for (const sheet::Row& row : sheet.rows()) {
+        if (row.number < 2)
+            continue;
+        writer.append(piece, row, first);
+        first = false;
+        if (piece.size() >= pieceBytes) {
+            sink(piece);
+            piece.clear();
+        }
     }
-    if (next == end) {
-        piece += ']';
-        sink(piece);
-        return;
-    }
+    piece += ']';
     sink(piece);
-
-    // The rest in blocks of as many rows, every other one written on a second thread meanwhile,
-    // all handed to the sink in order on this one.
-    const std::size_t blockRows = next - first;
-    const std::size_t blocks = (end - next + blockRows - 1) / blockRows;
-    const auto writeBlock = [&](std::size_t block, std::string& out) {
-        out.clear();
-        const std::size_t from = next + block * blockRows;
-        for (std::size_t r = from; r < std::min(end, from + blockRows); ++r)
-            writer.append(out, rows[r], false);
-        if (block + 1 == blocks)
-            out += ']';
-    };
-    // This thread writes the even blocks, each just before the odd one that follows it.
-    std::size_t even = 0;
-    const auto writeEven = [&] {
-        writeBlock(even, piece);
-        sink(piece);
-        even += 2;
-    };
-    sheet::pipeline(
-        4,
-        [&](const sheet::ChunkSink& push) {
-            std::string out;
-            for (std::size_t block = 1; block < blocks; block += 2) {
-                writeBlock(block, out);
-                push(out);
-            }
-        },
-        [&](std::string_view odd) {
-            writeEven();
-            sink(odd);
-        });
-    if (even < blocks)
-        writeEven(); // the last block, when their number is odd
 }
 
 } // namespace receipts

@@ -45,11 +45,10 @@ void checkHeader(const sheet::Sheet& sheet);
 // Compact. Throws IntakeError for a row or a cell in A to J that the file does not store.
 std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName);
 
-// The same array handed to `sink` in pieces of about `pieceBytes`, in order, for a caller that
-// passes it on rather than holding all of it: the first piece as many rows as reach that size,
-// each later one as many rows again (made two at a time, on this thread and another). Every row
-// and cell is checked before the first piece goes out, so that a refused workbook gives nothing
-// but the IntakeError.
+// The same array handed to `sink` in pieces of about `pieceBytes` (whole rows, the last piece
+// what is left), in order, for a caller that passes it on rather than holding all of it. Every
+// row and cell is checked before the first piece goes out, so that a refused workbook gives
+// nothing but the IntakeError.
 void writePayload(const sheet::Sheet& sheet, const std::string& fileName, std::size_t pieceBytes,
                   const std::function<void(std::string_view)>& sink);
 

@@ -1,7 +1,6 @@
 // talvera-payload FILE: prints the JSON payload that wTalvera's intake would send to the server
 // for FILE, or the message the intake would show, exactly as its message box shows it.
 #include "import/WorkbookIntake.h"
-#include "sheet/ChunkQueue.h"
 #include "sheet/SheetError.h"
 #include "sheet/WorkbookReader.h"
 #include "ui/MessageText.h"
@@ -12,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -31,25 +29,12 @@ int refuse(const QString& message)
     return 1;
 }
 
-// In pieces, written on a second thread while the next piece is made: a payload of hundreds of
-// megabytes is neither held whole nor waited for twice. Nothing is written for a refused workbook.
+// In pieces: a payload of hundreds of megabytes is never held whole. Nothing is written for a
+// refused workbook.
 void printPayload(const sheet::Sheet& sheet, const std::string& fileName)
 {
-    sheet::ChunkQueue pieces(4);
-    std::thread writer([&] {
-        while (const auto piece = pieces.pop())
-            std::fwrite(piece->data(), 1, piece->size(), stdout);
-    });
-    try {
-        receipts::writePayload(sheet, fileName, std::size_t{1} << 18, [&](std::string_view piece) { pieces.push(piece); });
-    } catch (...) {
-        pieces.abandon();
-        pieces.finish();
-        writer.join();
-        throw;
-    }
-    pieces.finish();
-    writer.join();
+    receipts::writePayload(sheet, fileName, std::size_t{1} << 20,
+                           [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
     std::fputc('\n', stdout);
 }
 
