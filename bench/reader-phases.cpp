@@ -4,10 +4,10 @@
 // the sheet. The workbook is one that make-workbook wrote (its parts at their usual names).
 #include "import/WorkbookIntake.h"
 #include "sheet/RegionalFormat.h"
-#include "sheet/WorkbookParts.h"
+#include "detail/WorkbookParts.h"
 #include "sheet/WorkbookReader.h"
-#include "sheet/XmlScanner.h"
-#include "sheet/ZipPackage.h"
+#include "detail/XmlScanner.h"
+#include "detail/ZipPackage.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "sheet/Sheet.h"
 
-#include "sheet/Limits.h"
+#include "detail/Limits.h"
 #include "sheet/SheetError.h"
-#include "sheet/Utf8.h"
+#include "detail/Utf8.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,15 +1,16 @@
 #include "sheet/WorkbookReader.h"
 
-#include "sheet/ChunkQueue.h"
-#include "sheet/Limits.h"
-#include "sheet/Relationships.h"
-#include "sheet/Utf8Transcoder.h"
-#include "sheet/SheetBuilder.h"
+#include "detail/ChunkQueue.h"
+#include "detail/Limits.h"
+#include "detail/Relationships.h"
+#include "detail/SheetBuilder.h"
+#include "detail/SheetPart.h"
+#include "detail/SheetXmlHandler.h"
+#include "detail/Utf8Transcoder.h"
+#include "detail/WorkbookParts.h"
+#include "detail/XmlScanner.h"
+#include "detail/ZipPackage.h"
 #include "sheet/SheetError.h"
-#include "sheet/SheetXmlHandler.h"
-#include "sheet/WorkbookParts.h"
-#include "sheet/XmlScanner.h"
-#include "sheet/ZipPackage.h"
 
 #include <functional>
 #include <future>

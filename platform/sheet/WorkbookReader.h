@@ -1,13 +1,10 @@
 #pragma once
 
-#include "sheet/NumberFormat.h"
 #include "sheet/RegionalFormat.h"
 #include "sheet/Sheet.h"
-#include "sheet/StringTable.h"
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace sheet {
 
@@ -19,9 +16,5 @@ namespace sheet {
 Sheet readActiveSheet(const std::string& path, const RegionalFormat& format);
 // The same for a workbook held in memory.
 Sheet readActiveSheetFromBytes(std::string_view bytes, const RegionalFormat& format);
-
-// Reads one sheet part's XML, given the workbook's shared strings and cell formats.
-Sheet readSheetPart(const std::string& part, std::string_view xml, StringTable sharedStrings,
-                    const std::vector<NumberKind>& cellFormats, bool date1904, const RegionalFormat& format);
 
 } // namespace sheet

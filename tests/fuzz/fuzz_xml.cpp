@@ -5,8 +5,8 @@
 #include "../sheet/XmlEvents.h"
 
 #include "sheet/SheetError.h"
-#include "sheet/XmlReader.h"
-#include "sheet/XmlScanner.h"
+#include "detail/XmlReader.h"
+#include "detail/XmlScanner.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "sheet/CellReference.h"
+#include "detail/CellReference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "SheetFixture.h"
+#include "detail/SheetPart.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "sheet/SheetRecords.h"
+#include "detail/SheetRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "SheetFixture.h"
 
 #include "sheet/SheetError.h"
-#include "sheet/Utf8Transcoder.h"
+#include "detail/Utf8Transcoder.h"
 
 #include <QStringEncoder>
 

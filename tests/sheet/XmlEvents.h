@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sheet/SheetError.h"
-#include "sheet/XmlReader.h"
+#include "detail/XmlReader.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "XmlEvents.h"
 
 #include "sheet/SheetError.h"
-#include "sheet/XmlReader.h"
-#include "sheet/XmlScanner.h"
+#include "detail/XmlReader.h"
+#include "detail/XmlScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SheetFixture.h"
 
-#include "sheet/ZipPackage.h"
+#include "detail/ZipPackage.h"
 
 #include <chrono>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "sheet/Utf8Transcoder.h"
+#include "detail/Utf8Transcoder.h"
 
 #include "sheet/SheetError.h"
 

@@ -1,4 +1,4 @@
-#include "sheet/NumberFormat.h"
+#include "detail/NumberFormat.h"
 
 #include <cctype>
 #include <string>

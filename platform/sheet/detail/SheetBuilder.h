@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/NumberFormat.h"
+#include "detail/NumberFormat.h"
 #include "sheet/RegionalFormat.h"
 #include "sheet/Sheet.h"
 

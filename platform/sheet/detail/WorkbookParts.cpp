@@ -1,11 +1,11 @@
-#include "sheet/WorkbookParts.h"
+#include "detail/WorkbookParts.h"
 
-#include "sheet/Limits.h"
+#include "detail/Limits.h"
 #include "sheet/SheetError.h"
-#include "sheet/Utf8.h"
-#include "sheet/Utf8Transcoder.h"
-#include "sheet/XmlReader.h"
-#include "sheet/XmlScanner.h"
+#include "detail/Utf8.h"
+#include "detail/Utf8Transcoder.h"
+#include "detail/XmlReader.h"
+#include "detail/XmlScanner.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
-#include "sheet/XmlScanner.h"
+#include "detail/XmlScanner.h"
 
 #include "sheet/SheetError.h"
-#include "sheet/Utf8.h"
+#include "detail/Utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
-#include "sheet/SheetBuilder.h"
+#include "detail/SheetBuilder.h"
 
-#include "sheet/CellReference.h"
-#include "sheet/CellText.h"
-#include "sheet/Limits.h"
+#include "detail/CellReference.h"
+#include "detail/CellText.h"
+#include "detail/Limits.h"
 #include "sheet/SheetError.h"
-#include "sheet/SheetRecords.h"
-#include "sheet/Utf8.h"
-#include "sheet/WorkbookParts.h"
+#include "detail/SheetRecords.h"
+#include "detail/Utf8.h"
+#include "detail/WorkbookParts.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "sheet/Relationships.h"
+#include "detail/Relationships.h"
 
 #include "sheet/SheetError.h"
-#include "sheet/Utf8Transcoder.h"
-#include "sheet/XmlReader.h"
+#include "detail/Utf8Transcoder.h"
+#include "detail/XmlReader.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sheet/ChunkQueue.h"
-#include "sheet/SheetRecords.h"
-#include "sheet/XmlReader.h"
+#include "detail/ChunkQueue.h"
+#include "detail/SheetRecords.h"
+#include "detail/XmlReader.h"
 
 #include <string>
 #include <string_view>

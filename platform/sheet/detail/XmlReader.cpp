@@ -1,4 +1,4 @@
-#include "sheet/XmlReader.h"
+#include "detail/XmlReader.h"
 
 #include "sheet/SheetError.h"
 

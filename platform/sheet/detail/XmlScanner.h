@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/XmlReader.h"
+#include "detail/XmlReader.h"
 
 #include <cstdint>
 #include <string>

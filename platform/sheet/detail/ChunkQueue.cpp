@@ -1,4 +1,4 @@
-#include "sheet/ChunkQueue.h"
+#include "detail/ChunkQueue.h"
 
 #include <thread>
 

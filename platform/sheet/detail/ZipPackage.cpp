@@ -1,6 +1,6 @@
-#include "sheet/ZipPackage.h"
+#include "detail/ZipPackage.h"
 
-#include "sheet/ChunkQueue.h"
+#include "detail/ChunkQueue.h"
 #include "sheet/SheetError.h"
 
 #include <zip.h>

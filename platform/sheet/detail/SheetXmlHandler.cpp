@@ -1,7 +1,7 @@
-#include "sheet/SheetXmlHandler.h"
+#include "detail/SheetXmlHandler.h"
 
-#include "sheet/Limits.h"
-#include "sheet/SheetRecords.h"
+#include "detail/Limits.h"
+#include "detail/SheetRecords.h"
 
 namespace sheet {
 

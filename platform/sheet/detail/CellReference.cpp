@@ -1,6 +1,6 @@
-#include "sheet/CellReference.h"
+#include "detail/CellReference.h"
 
-#include "sheet/Limits.h"
+#include "detail/Limits.h"
 
 namespace sheet {
 

@@ -1,4 +1,4 @@
-#include "sheet/Utf8.h"
+#include "detail/Utf8.h"
 
 namespace sheet {
 

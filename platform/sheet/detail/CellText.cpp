@@ -1,4 +1,4 @@
-#include "sheet/CellText.h"
+#include "detail/CellText.h"
 
 #include <algorithm>
 #include <charconv>
