@@ -2,7 +2,7 @@
 // runs in this process: inflating the sheet part alone, scanning it with a handler that does
 // nothing, reading the shared strings, the whole read to cell texts, and the payload built from
 // the sheet. The workbook is one that make-workbook wrote (its parts at their usual names).
-#include "import/WorkbookIntake.h"
+#include "intake/WorkbookIntake.h"
 #include "sheet/RegionalFormat.h"
 #include "detail/WorkbookParts.h"
 #include "sheet/WorkbookReader.h"

@@ -2,7 +2,7 @@
 
 #include "import/ReceiptGeneration.h"
 #include "import/ReceiptLogQuery.h"
-#include "import/WorkbookIntake.h"
+#include "intake/WorkbookIntake.h"
 #include "db/Transaction.h"
 #include "sheet/SheetError.h"
 #include "sheet/WorkbookReader.h"
@@ -12,11 +12,11 @@
 #include "ui/DataSetModel.h"
 #include "ui/DateBox.h"
 #include "ui/GridView.h"
-#include "ui/AppError.h"
+#include "core/AppError.h"
 #include "ui/FileDialogs.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageBoxes.h"
-#include "ui/MessageText.h"
+#include "core/MessageText.h"
 #include "ui/ProblemTint.h"
 #include "ui/ScreenFit.h"
 #include "ui/SheetPreview.h"
@@ -148,7 +148,7 @@ void TfTalvera::rerunLog()
 void TfTalvera::requireLogListed() const
 {
     if (!dsLogIncasariDebCredDiversi.isOpen())
-        throw ui::AppError(QStringLiteral("Apasati butonul \"Cauta\""));
+        throw core::AppError(QStringLiteral("Apasati butonul \"Cauta\""));
 }
 
 bool TfTalvera::isImported(int row) const
@@ -172,15 +172,15 @@ void TfTalvera::ButtonImportaIncasareaClick()
 {
     // A log not listed yet holds no rows.
     if (!dsLogIncasariDebCredDiversi.isOpen() || dsLogIncasariDebCredDiversi.isEmpty())
-        throw ui::AppError(QStringLiteral("Nu aveti inregistrari."));
+        throw core::AppError(QStringLiteral("Nu aveti inregistrari."));
     // The row the grid shows as current: never one its filter hides.
     if (cxGrid1->shownModelRows().empty())
-        throw ui::AppError(QStringLiteral("Nu aveti inregistrari."));
+        throw core::AppError(QStringLiteral("Nu aveti inregistrari."));
     const int row = cxGrid1->currentModelRow();
     if (row < 0)
-        throw ui::AppError(QStringLiteral("Alegeti din lista incasarea de importat."));
+        throw core::AppError(QStringLiteral("Alegeti din lista incasarea de importat."));
     if (isImported(row))
-        throw ui::AppError(receipts::alreadyImportedMessage(
+        throw core::AppError(receipts::alreadyImportedMessage(
             dsLogIncasariDebCredDiversi.value(row, QStringLiteral("data_ch")).asDate(),
             dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nr_ch")).asString()));
     generateFor(row);
@@ -192,7 +192,7 @@ void TfTalvera::ButtonImportaToateIncasarileClick()
     requireLogListed();
     rerunLog();
     if (dsLogIncasariDebCredDiversi.isEmpty())
-        throw ui::AppError(QStringLiteral("Nu aveti inregistrari"));
+        throw core::AppError(QStringLiteral("Nu aveti inregistrari"));
     generateShownRows();
     rerunLog();
 }
@@ -268,9 +268,9 @@ QString TfTalvera::chooseAndLoadWorkbook()
     requireLogListed();
     const QString file = ui::FileDialogs::current().openFileName(this);
     if (file.isEmpty())
-        throw ui::AppError(QStringLiteral("Nu s-a ales nici un fisier..."));
+        throw core::AppError(QStringLiteral("Nu s-a ales nici un fisier..."));
     if (!receipts::hasWorkbookExtension(file))
-        throw ui::AppError(QStringLiteral("Extensia fisier trebuie sa fie \"xlsx\""));
+        throw core::AppError(QStringLiteral("Extensia fisier trebuie sa fie \"xlsx\""));
     loadPreview(file);
     return file;
 }
@@ -283,7 +283,7 @@ void TfTalvera::loadPreview(const QString& file)
         dxSpreadSheet1->setSheet(sheet::readActiveSheet(QFile::encodeName(file).toStdString(),
                                                         sheet::RegionalFormat::fromEnvironment()));
     } catch (const sheet::SheetError& e) {
-        throw ui::AppError(QString::fromUtf8(e.what()));
+        throw core::AppError(QString::fromUtf8(e.what()));
     }
 }
 
@@ -318,7 +318,7 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outc
         Panel2->show();
         if (const auto* cell = dynamic_cast<const receipts::IntakeError*>(&e))
             dxSpreadSheet1->selectCell(cell->column(), cell->row());
-        throw ui::AppError(QStringLiteral("Err - ") + ui::innermostMessage(e));
+        throw core::AppError(QStringLiteral("Err - ") + core::innermostMessage(e));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "login/DeploymentConfig.h"
 
-#include "ui/AppError.h"
+#include "core/AppError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,26 +27,26 @@ DeploymentConfig DeploymentConfig::load(const QStringList& searchList)
         }
     }
     if (path.isEmpty())
-        throw ui::AppError(QStringLiteral("Lipseste configuratia conexiunii: nu exista niciunul din fisierele %1")
+        throw core::AppError(QStringLiteral("Lipseste configuratia conexiunii: nu exista niciunul din fisierele %1")
                                .arg(searchList.join(QStringLiteral(", "))));
     QFile probe(path);
     if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly))
-        throw ui::AppError(QStringLiteral("Fisierul de configurare %1 nu poate fi citit").arg(path));
+        throw core::AppError(QStringLiteral("Fisierul de configurare %1 nu poate fi citit").arg(path));
     probe.close();
 
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
-        throw ui::AppError(QStringLiteral("Fisierul de configurare %1 este deteriorat").arg(path));
+        throw core::AppError(QStringLiteral("Fisierul de configurare %1 este deteriorat").arg(path));
     DeploymentConfig config;
     config.directoryHost = settings.value(QStringLiteral("directory/host")).toString().trimmed();
     if (config.directoryHost.isEmpty())
-        throw ui::AppError(QStringLiteral("Fisierul de configurare %1 nu da adresa serverului (directory/host)").arg(path));
+        throw core::AppError(QStringLiteral("Fisierul de configurare %1 nu da adresa serverului (directory/host)").arg(path));
     const QString port = settings.value(QStringLiteral("directory/port")).toString().trimmed();
     if (!port.isEmpty()) {
         bool ok = false;
         config.directoryPort = port.toInt(&ok);
         if (!ok || config.directoryPort < 1 || config.directoryPort > 65535)
-            throw ui::AppError(QStringLiteral("Fisierul de configurare %1: portul \"%2\" nu este valid").arg(path, port));
+            throw core::AppError(QStringLiteral("Fisierul de configurare %1: portul \"%2\" nu este valid").arg(path, port));
     }
     config.password = settings.value(QStringLiteral("account/password")).toString();
     const auto seconds = [&](const char* key, int& into, int most) {
@@ -56,7 +56,7 @@ DeploymentConfig DeploymentConfig::load(const QStringList& searchList)
         bool ok = false;
         into = text.toInt(&ok);
         if (!ok || into < 1 || into > most)
-            throw ui::AppError(QStringLiteral("Fisierul de configurare %1: limits/%2 \"%3\" nu este un numar de secunde "
+            throw core::AppError(QStringLiteral("Fisierul de configurare %1: limits/%2 \"%3\" nu este un numar de secunde "
                                               "intre 1 si %4").arg(path, QLatin1String(key), text).arg(most));
     };
     seconds("lock_timeout", config.lockTimeoutSeconds, 3600);
@@ -64,7 +64,7 @@ DeploymentConfig DeploymentConfig::load(const QStringList& searchList)
     const auto tlsValue = [&](const char* key, const QStringList& allowed) {
         const QString value = settings.value(QStringLiteral("tls/") + QLatin1String(key)).toString().trimmed();
         if (!value.isEmpty() && !allowed.contains(value))
-            throw ui::AppError(QStringLiteral("Fisierul de configurare %1: tls/%2 \"%3\" nu este unul din %4")
+            throw core::AppError(QStringLiteral("Fisierul de configurare %1: tls/%2 \"%3\" nu este unul din %4")
                                    .arg(path, QLatin1String(key), value, allowed.join(QStringLiteral(", "))));
         return value;
     };

@@ -39,7 +39,7 @@ struct DeploymentConfig {
 
     // Beside the executable, then the system configuration folder (/etc/wtalvera).
     static QStringList defaultSearchList();
-    // Throws ui::AppError with a message naming the files looked for, or the file and the fault.
+    // Throws core::AppError with a message naming the files looked for, or the file and the fault.
     static DeploymentConfig load(const QStringList& searchList = defaultSearchList());
 };
 

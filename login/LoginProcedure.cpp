@@ -2,7 +2,7 @@
 
 #include "db/PgQuery.h"
 #include "login/u_dmCon.h"
-#include "ui/AppError.h"
+#include "core/AppError.h"
 
 #include <QCryptographicHash>
 
@@ -60,7 +60,7 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title, cons
     dsZuvMobil.setParam(QStringLiteral("pNumeFirma"), db::ParamValue::text(attempt.company));
     dsZuvMobil.open();
     if (dsZuvMobil.isEmpty())
-        throw ui::AppError(QStringLiteral("Companie inexistenta"));
+        throw core::AppError(QStringLiteral("Companie inexistenta"));
 
     const QString databaseName = dsZuvMobil.value(0, QStringLiteral("db_name")).asString();
     db::ConnectionSettings company = dm.conZuv.settings();
@@ -76,20 +76,20 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title, cons
     dm.dsEmitent.setParam(QStringLiteral("pP"), db::ParamValue::text(passwordForm(hashType, attempt.password)));
     dm.dsEmitent.open();
     if (dm.dsEmitent.isEmpty())
-        throw ui::AppError(QStringLiteral("User, Password eronate"));
+        throw core::AppError(QStringLiteral("User, Password eronate"));
 
     dm.dsAplicatieMob.close();
     dm.dsAplicatieMob.setParam(QStringLiteral("pAplicatieMob"), db::ParamValue::text(title));
     dm.dsAplicatieMob.open();
     if (dm.dsAplicatieMob.isEmpty())
-        throw ui::AppError(QStringLiteral("Aplicatia ") + title + QStringLiteral(" nu este disponibila"));
+        throw core::AppError(QStringLiteral("Aplicatia ") + title + QStringLiteral(" nu este disponibila"));
 
     dm.dsAplicatieMobEmitent.close();
     dm.dsAplicatieMobEmitent.setParam(QStringLiteral("pEmitent"), db::ParamValue::text(attempt.user));
     dm.dsAplicatieMobEmitent.setParam(QStringLiteral("pAplicatieMob"), db::ParamValue::text(title));
     dm.dsAplicatieMobEmitent.open();
     if (dm.dsAplicatieMobEmitent.isEmpty())
-        throw ui::AppError(QStringLiteral("Aplicatia ") + title
+        throw core::AppError(QStringLiteral("Aplicatia ") + title
                            + QStringLiteral(" nu este disponibila pentru user-ul ") + attempt.user);
 
     dm.glUser = attempt.user;

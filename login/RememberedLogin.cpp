@@ -1,6 +1,6 @@
 #include "login/RememberedLogin.h"
 
-#include "ui/AppError.h"
+#include "core/AppError.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@ const QString usernameField = QStringLiteral("username");
 
 [[noreturn]] void fail(const QString& path, const QString& why)
 {
-    throw ui::AppError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(QDir::toNativeSeparators(path), why));
+    throw core::AppError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(QDir::toNativeSeparators(path), why));
 }
 
 void checkFields(const QString& path, const QJsonValue& fields)
@@ -161,7 +161,7 @@ void RememberedLogin::save(const QString& path) const
             .toJson(QJsonDocument::Indented);
 
     const auto failSave = [&](const QString& why) {
-        throw ui::AppError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(QDir::toNativeSeparators(path), why));
+        throw core::AppError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(QDir::toNativeSeparators(path), why));
     };
     // Only a regular file of the user's own is replaced, and never through a symbolic link: a link
     // planted there would have the save replace (or create) whatever it points at, and a FIFO

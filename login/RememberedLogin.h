@@ -45,10 +45,10 @@ public:
     void setUsername(const QString& value);
 
     // Replaces the rows with the file's. The table is closed first and stays closed when the file
-    // cannot be read or has not the expected form: throws ui::AppError naming the file and fault.
+    // cannot be read or has not the expected form: throws core::AppError naming the file and fault.
     void load(const QString& path);
     // Writes the table (an open empty one when closed) to the file, atomically and readable by
-    // its owner only. Throws ui::AppError with the storage layer's reason.
+    // its owner only. Throws core::AppError with the storage layer's reason.
     void save(const QString& path) const;
 
 private:

@@ -24,7 +24,7 @@ public:
                     QObject* parent = nullptr);
 
     // Applies the deployment settings (directory address, account password) to both connections,
-    // once. Throws ui::AppError when they cannot be had.
+    // once. Throws core::AppError when they cannot be had.
     void ensureConfigured();
     // The TLS modes the login gives the connections: the deployment's, else require for the
     // directory and prefer for the company.

@@ -1,9 +1,9 @@
 // talvera-payload FILE: prints the JSON payload that wTalvera's intake would send to the server
 // for FILE, or the message the intake would show, exactly as its message box shows it.
-#include "import/WorkbookIntake.h"
+#include "intake/WorkbookIntake.h"
 #include "sheet/SheetError.h"
 #include "sheet/WorkbookReader.h"
-#include "ui/MessageText.h"
+#include "core/MessageText.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -25,7 +25,7 @@ const char* const usage =
 
 int refuse(const QString& message)
 {
-    std::fprintf(stderr, "%s\n", ui::displayText(message).toUtf8().constData());
+    std::fprintf(stderr, "%s\n", core::displayText(message).toUtf8().constData());
     return 1;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/DateBox.h"
 
-#include "ui/AppError.h"
+#include "core/AppError.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -102,7 +102,7 @@ QDate DateBox::dateValue() const
         return nullDate();
     const std::optional<QDate> date = readDate(m_edit->text());
     if (!date)
-        throw AppError(QStringLiteral("Data \"%1\" nu poate fi citita; scrieti-o ca %2 sau alegeti-o din calendar.")
+        throw core::AppError(QStringLiteral("Data \"%1\" nu poate fi citita; scrieti-o ca %2 sau alegeti-o din calendar.")
                            .arg(m_edit->text().trimmed(), QLocale::system().toString(QDate(2026, 12, 8), QLocale::ShortFormat)));
     return *date;
 }

@@ -28,7 +28,7 @@ public:
     bool isEmpty() const;
     void clear();
     void setDateValue(const QDate& date);
-    // The date typed or chosen, or nullDate() when the box is empty. Throws ui::AppError naming
+    // The date typed or chosen, or nullDate() when the box is empty. Throws core::AppError naming
     // the text when it is no date.
     QDate dateValue() const;
     QString text() const;

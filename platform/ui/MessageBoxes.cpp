@@ -1,6 +1,6 @@
 #include "ui/MessageBoxes.h"
 
-#include "ui/MessageText.h"
+#include "core/MessageText.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -50,7 +50,7 @@ void MessageBoxes::install(MessageBoxes* boxes)
 
 void showError(QWidget* parent, const std::exception& error)
 {
-    MessageBoxes::current().error(parent, displayText(innermostMessage(error)));
+    MessageBoxes::current().error(parent, core::displayText(core::innermostMessage(error)));
 }
 
 void showInformation(QWidget* parent, const QString& text)

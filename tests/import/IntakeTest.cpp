@@ -1,6 +1,6 @@
-#include "import/PayloadJson.h"
+#include "intake/PayloadJson.h"
 #include "import/IntakeReport.h"
-#include "import/WorkbookIntake.h"
+#include "intake/WorkbookIntake.h"
 #include "sheet/WorkbookReader.h"
 #include "support/QtPrinters.h"
 #include "support/XlsxBuilder.h"

@@ -1,6 +1,6 @@
 #include "login/DeploymentConfig.h"
 #include "support/QtPrinters.h"
-#include "ui/AppError.h"
+#include "core/AppError.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ protected:
     {
         try {
             login::DeploymentConfig::load(searchList);
-        } catch (const ui::AppError& e) {
+        } catch (const core::AppError& e) {
             return e.message();
         }
         return QStringLiteral("<no error>");

@@ -3,7 +3,7 @@
 #include "login/LoginProcedure.h"
 #include "login/LoginColumns.h"
 #include "support/QtPrinters.h"
-#include "ui/AppError.h"
+#include "core/AppError.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
     {
         try {
             login::verifyLogin(*dm, *dsZuvMobil, title, {company, user, password});
-        } catch (const ui::AppError& e) {
+        } catch (const core::AppError& e) {
             return e.message();
         } catch (const db::DbError& e) {
             return QStringLiteral("db: ") + e.message();
@@ -303,7 +303,7 @@ TEST_F(LoginProcedure, AMissingConfigurationIsAMessageAtTheFirstAttempt)
         login::verifyLogin(unconfigured, lookup, QStringLiteral("wtalvera"),
                            {QStringLiteral("X"), QStringLiteral("u"), QStringLiteral("p")});
         FAIL() << "logged in without configuration";
-    } catch (const ui::AppError& e) {
+    } catch (const core::AppError& e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Lipseste configuratia conexiunii"))) << e.what();
     }
     EXPECT_EQ(unconfigured.glNumeFirma, QStringLiteral("X"));

@@ -1,6 +1,6 @@
 #include "support/QtPrinters.h"
 #include "support/RecordingMessageBoxes.h"
-#include "ui/AppError.h"
+#include "core/AppError.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageBoxes.h"
 
@@ -18,7 +18,7 @@ TEST(HandlerGuard, ShowsWhatEscapesAHandlerAndStopsIt)
     QWidget window;
     bool after = false;
     auto handler = ui::guarded(&window, [&] {
-        throw ui::AppError(QStringLiteral("User, Password eronate"));
+        throw core::AppError(QStringLiteral("User, Password eronate"));
         after = true;
     });
     EXPECT_NO_THROW(handler());
@@ -52,7 +52,7 @@ TEST(WidgetMessageBoxes, CaptionIsTheApplicationTitle)
         buttons = box->standardButtons();
         box->accept();
     });
-    ui::showError(nullptr, ui::AppError(QStringLiteral("Companie inexistenta")));
+    ui::showError(nullptr, core::AppError(QStringLiteral("Companie inexistenta")));
     EXPECT_EQ(title, QStringLiteral("wtalvera"));
     EXPECT_EQ(text, QStringLiteral("Companie inexistenta."));
     EXPECT_EQ(icon, QMessageBox::Critical);

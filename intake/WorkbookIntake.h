@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sheet/Sheet.h"
-#include "ui/AppError.h"
+#include "core/AppError.h"
 
 #include <QString>
 
@@ -15,10 +15,10 @@ namespace receipts {
 
 // A failure of the workbook's shape, tied to the cell it is about when there is one, so that the
 // preview can show that cell.
-class IntakeError : public ui::AppError {
+class IntakeError : public core::AppError {
 public:
     IntakeError(const QString& message, std::uint32_t column, std::uint32_t row)
-        : ui::AppError(message)
+        : core::AppError(message)
         , m_column(column)
         , m_row(row)
     {

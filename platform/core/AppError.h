@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace ui {
+namespace core {
 
 // The application's own user-facing error: a message in the system's language that a handler
 // raises to stop an operation at that point.
@@ -17,4 +17,4 @@ private:
     QString m_message;
 };
 
-} // namespace ui
+} // namespace core

@@ -1,6 +1,6 @@
-#include "ui/AppError.h"
+#include "core/AppError.h"
 
-namespace ui {
+namespace core {
 
 AppError::AppError(const QString& message)
     : std::runtime_error(message.toStdString())
@@ -8,4 +8,4 @@ AppError::AppError(const QString& message)
 {
 }
 
-} // namespace ui
+} // namespace core

@@ -1,4 +1,4 @@
-#include "import/PayloadJson.h"
+#include "intake/PayloadJson.h"
 
 namespace receipts {
 

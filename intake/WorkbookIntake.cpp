@@ -1,6 +1,6 @@
-#include "import/WorkbookIntake.h"
+#include "intake/WorkbookIntake.h"
 
-#include "import/PayloadJson.h"
+#include "intake/PayloadJson.h"
 
 #include <algorithm>
 #include <cstring>

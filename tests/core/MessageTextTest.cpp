@@ -1,6 +1,6 @@
 #include "support/QtPrinters.h"
-#include "ui/AppError.h"
-#include "ui/MessageText.h"
+#include "core/AppError.h"
+#include "core/MessageText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ class DisplayFullStop : public ::testing::TestWithParam<FullStopCase> {};
 
 TEST_P(DisplayFullStop, FollowsTheLastCharactersCode)
 {
-    EXPECT_EQ(ui::displayText(QString::fromUtf8(GetParam().message)), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(core::displayText(QString::fromUtf8(GetParam().message)), QString::fromUtf8(GetParam().shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,7 +45,7 @@ TEST(InnermostMessage, IsTheDeepestNestedError)
     try {
         try {
             try {
-                throw ui::AppError(QString::fromUtf8("cauza \xC8\x99i efectul"));
+                throw core::AppError(QString::fromUtf8("cauza \xC8\x99i efectul"));
             } catch (...) {
                 std::throw_with_nested(std::runtime_error("middle"));
             }
@@ -53,9 +53,9 @@ TEST(InnermostMessage, IsTheDeepestNestedError)
             std::throw_with_nested(std::runtime_error("outer"));
         }
     } catch (const std::exception& e) {
-        EXPECT_EQ(ui::innermostMessage(e), QStringLiteral("cauza \u0219i efectul"));
+        EXPECT_EQ(core::innermostMessage(e), QStringLiteral("cauza \u0219i efectul"));
     }
-    EXPECT_EQ(ui::innermostMessage(std::runtime_error("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(core::innermostMessage(std::runtime_error("plain")), QStringLiteral("plain"));
 }
 
 } // namespace

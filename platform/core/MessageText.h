@@ -4,7 +4,7 @@
 
 #include <exception>
 
-namespace ui {
+namespace core {
 
 // The text an error box shows for a message: a full stop is appended when the message is not
 // empty and its last character's code is greater than that of the full stop (so after letters,
@@ -16,4 +16,4 @@ QString displayText(const QString& message);
 // type of ours carries UTF-8 text in what().
 QString innermostMessage(const std::exception& error);
 
-} // namespace ui
+} // namespace core

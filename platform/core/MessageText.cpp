@@ -1,6 +1,6 @@
-#include "ui/MessageText.h"
+#include "core/MessageText.h"
 
-namespace ui {
+namespace core {
 
 QString displayText(const QString& message)
 {
@@ -21,4 +21,4 @@ QString innermostMessage(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-} // namespace ui
+} // namespace core
