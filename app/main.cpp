@@ -1,8 +1,6 @@
 #include "app/ApplicationTitle.h"
 #include "app/u_fMenuTalvera.h"
-#include "import/u_fTalvera.h"
 #include "login/u_dmCon.h"
-#include "login/u_frmLogin.h"
 
 #include <QApplication>
 
@@ -12,13 +10,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(applicationTitleFrom(QCoreApplication::applicationFilePath()));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/wtalvera.png")));
 
-    // The long-lived objects, in this order: the login dialog and the import window refer to the
-    // connection module. The last two start hidden.
-    TfMenuTalvera fMenuTalvera;
+    // The long-lived objects: the connection module, then the main window, which makes the login
+    // dialog and the import window (they refer to the connection module).
     TdmCon dmCon;
-    TfrmLogin frmLogin(dmCon, &fMenuTalvera);
-    TfTalvera fTalvera(dmCon);
-    fMenuTalvera.attach(dmCon, frmLogin, fTalvera);
+    TfMenuTalvera fMenuTalvera(dmCon);
 
     fMenuTalvera.show();
     return QApplication::exec();

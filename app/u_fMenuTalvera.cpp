@@ -30,9 +30,10 @@ void setRightAlignedText(QLabel* label, const QString& text)
 
 } // namespace
 
-TfMenuTalvera::TfMenuTalvera(QWidget* parent)
+TfMenuTalvera::TfMenuTalvera(TdmCon& dm, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::TfMenuTalvera>())
+    , m_dm(dm)
 {
     m_ui->setupUi(this);
     PanelLogin = m_ui->PanelLogin;
@@ -61,16 +62,12 @@ TfMenuTalvera::TfMenuTalvera(QWidget* parent)
     connect(ButtonLogin, &QPushButton::clicked, this, ui::guarded(this, [this] { ButtonLoginClick(); }));
     connect(ButtonTalvera, &QPushButton::clicked, this, ui::guarded(this, [this] { ButtonTalveraClick(); }));
     FormCreate();
+    // Made after the window, as they are shown from it; both start hidden.
+    m_frmLogin = std::make_unique<TfrmLogin>(dm, this);
+    m_fTalvera = std::make_unique<TfTalvera>(dm);
 }
 
 TfMenuTalvera::~TfMenuTalvera() = default;
-
-void TfMenuTalvera::attach(TdmCon& dm, TfrmLogin& frmLogin, TfTalvera& fTalvera)
-{
-    m_dm = &dm;
-    m_frmLogin = &frmLogin;
-    m_fTalvera = &fTalvera;
-}
 
 void TfMenuTalvera::ButtonTalveraClick()
 {
@@ -88,9 +85,9 @@ void TfMenuTalvera::ButtonLoginClick()
         return;
     PanelLogin->hide();
     PanelMenu->show();
-    LabelDataBase->setText(m_dm->glDataBase);
+    LabelDataBase->setText(m_dm.glDataBase);
     ui::fitWrappedLabel(LabelDataBase, labelDataBaseWidth);
-    LabelUser->setText(QStringLiteral("User ") + m_dm->glUser);
+    LabelUser->setText(QStringLiteral("User ") + m_dm.glUser);
     LabelUser->adjustSize();
 }
 

@@ -21,11 +21,13 @@ class TfMenuTalvera : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TfMenuTalvera(QWidget* parent = nullptr);
+    // The window makes the login dialog and the import window its commands open; both refer to
+    // the connection module `dm`, which outlives them.
+    explicit TfMenuTalvera(TdmCon& dm, QWidget* parent = nullptr);
     ~TfMenuTalvera() override;
 
-    // The objects created after this window that its commands use.
-    void attach(TdmCon& dm, TfrmLogin& frmLogin, TfTalvera& fTalvera);
+    TfrmLogin& frmLogin() { return *m_frmLogin; }
+    TfTalvera& fTalvera() { return *m_fTalvera; }
 
     QFrame* PanelLogin = nullptr;
     QFrame* PanelMenu = nullptr;
@@ -47,7 +49,7 @@ private:
     void FormCreate();
 
     std::unique_ptr<Ui::TfMenuTalvera> m_ui;
-    TdmCon* m_dm = nullptr;
-    TfrmLogin* m_frmLogin = nullptr;
-    TfTalvera* m_fTalvera = nullptr;
+    TdmCon& m_dm;
+    std::unique_ptr<TfrmLogin> m_frmLogin;
+    std::unique_ptr<TfTalvera> m_fTalvera;
 };

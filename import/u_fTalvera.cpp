@@ -278,19 +278,20 @@ QString TfTalvera::chooseAndLoadWorkbook()
 void TfTalvera::loadPreview(const QString& file)
 {
     dxSpreadSheet1->clear();
+    m_loaded = {}; // the last workbook's memory goes before the next is read
     ui::BusyCursor busy;
     try {
-        dxSpreadSheet1->setSheet(sheet::readActiveSheet(QFile::encodeName(file).toStdString(),
-                                                        sheet::RegionalFormat::fromEnvironment()));
+        m_loaded = sheet::readActiveSheet(QFile::encodeName(file).toStdString(), sheet::RegionalFormat::fromEnvironment());
     } catch (const sheet::SheetError& e) {
         throw core::AppError(QString::fromUtf8(e.what()));
     }
+    dxSpreadSheet1->showSheet(m_loaded);
 }
 
 receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outcome)
 {
     try {
-        const sheet::Sheet& loaded = dxSpreadSheet1->sheet();
+        const sheet::Sheet& loaded = m_loaded;
         receipts::checkHeader(loaded);
         const std::string fileName = QFileInfo(file).fileName().toStdString();
         QElapsedTimer clock;
@@ -326,6 +327,7 @@ void TfTalvera::ButtonInchidePanelClick()
 {
     Panel2->hide();
     dxSpreadSheet1->clear();
+    m_loaded = {};
 }
 
 void TfTalvera::showCurrentMemo()

@@ -3,6 +3,7 @@
 #include "db/PgFunctionCall.h"
 #include "db/PgQuery.h"
 #include "import/IntakeReport.h"
+#include "sheet/Sheet.h"
 
 #include <QWidget>
 
@@ -99,4 +100,6 @@ private:
     TdmCon& m_dm;
     // The start date of the last listing: rows dated before it are not shown.
     QDate m_listedFrom;
+    // The workbook last loaded, which the preview shows and the intake sends.
+    sheet::Sheet m_loaded;
 };

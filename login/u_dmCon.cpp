@@ -117,6 +117,13 @@ std::vector<std::pair<QString, QString>> TdmCon::companySessionOptions()
             {QStringLiteral("enable_memoize"), QStringLiteral("off")}};
 }
 
+void TdmCon::setUpDirectoryLookup(db::PgQuery& dsZuvMobil)
+{
+    dsZuvMobil.setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from m_firma"),
+                                  QStringLiteral("where nume_firma = :pNumeFirma"), QStringLiteral(";")});
+    dsZuvMobil.setFields(login::zuvMobilFields());
+}
+
 void TdmCon::ensureConfigured()
 {
     if (m_configured)

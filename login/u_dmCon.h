@@ -38,6 +38,10 @@ public:
     // The server settings every session of the company connection runs with.
     static std::vector<std::pair<QString, QString>> companySessionOptions();
 
+    // Sets up the directory lookup the login dialog owns (dsZuvMobil): the company's row in
+    // m_firma by its name (pNumeFirma), with the login's fields.
+    static void setUpDirectoryLookup(db::PgQuery& dsZuvMobil);
+
     db::PgQuery dsEmitent;
     db::PgQuery dsAplicatieMob;
     db::PgQuery dsAplicatieMobEmitent;

@@ -1,6 +1,5 @@
 #include "login/u_frmLogin.h"
 
-#include "login/LoginColumns.h"
 #include "login/LoginProcedure.h"
 #include "login/u_dmCon.h"
 #include "ui/HandlerGuard.h"
@@ -29,9 +28,7 @@ TfrmLogin::TfrmLogin(TdmCon& dm, QWidget* parent)
     }
     ui::makeRoomForTexts(this);
 
-    dsZuvMobil.setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from m_firma"),
-                                  QStringLiteral("where nume_firma = :pNumeFirma"), QStringLiteral(";")});
-    dsZuvMobil.setFields(login::zuvMobilFields());
+    TdmCon::setUpDirectoryLookup(dsZuvMobil);
 
     connect(Button1, &QPushButton::clicked, this, ui::guarded(this, [this] { Button1Click(); }));
     // A password typed and abandoned (Escape, the window closed) is not kept for the next opening.

@@ -94,7 +94,6 @@ int main(int argc, char* argv[])
     FixedFileDialogs files(QString::fromLocal8Bit(argv[2]));
     ui::FileDialogs::install(&files);
 
-    TfMenuTalvera fMenuTalvera;
     TdmCon dmCon([] {
         login::DeploymentConfig config;
         config.directoryHost = qEnvironmentVariable("WTALVERA_PG_HOST");
@@ -107,9 +106,9 @@ int main(int argc, char* argv[])
         config.password = qEnvironmentVariable("WTALVERA_PG_PASSWORD");
         return config;
     });
-    TfrmLogin frmLogin(dmCon, &fMenuTalvera);
-    TfTalvera fTalvera(dmCon);
-    fMenuTalvera.attach(dmCon, frmLogin, fTalvera);
+    TfMenuTalvera fMenuTalvera(dmCon);
+    TfrmLogin& frmLogin = fMenuTalvera.frmLogin();
+    TfTalvera& fTalvera = fMenuTalvera.fTalvera();
     fMenuTalvera.show();
 
     bool ok = save(&fMenuTalvera, out.filePath(QStringLiteral("main-window.png")));

@@ -11,19 +11,19 @@ class SheetModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setSheet(sheet::Sheet s)
+    void setSheet(const sheet::Sheet* s)
     {
         beginResetModel();
-        m_sheet = std::move(s);
+        m_sheet = s ? s : &m_empty;
         m_columns = 0;
-        for (const sheet::Row& row : m_sheet.rows()) {
+        for (const sheet::Row& row : m_sheet->rows()) {
             if (!row.cells.empty())
                 m_columns = std::max(m_columns, row.cells.back().column());
         }
         m_notes.clear();
         endResetModel();
     }
-    const sheet::Sheet& sheet() const { return m_sheet; }
+    bool isEmpty() const { return m_sheet->rows().empty(); }
 
     void setRowNotes(std::map<std::uint32_t, QString> notes)
     {
@@ -35,7 +35,7 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(m_sheet.lastRowNumber());
+        return parent.isValid() ? 0 : static_cast<int>(m_sheet->lastRowNumber());
     }
     int columnCount(const QModelIndex& parent = {}) const override
     {
@@ -53,7 +53,7 @@ public:
             return {};
         if (index.column() == static_cast<int>(m_columns))
             return note != m_notes.end() ? QVariant(note->second) : QVariant();
-        const sheet::Row* row = m_sheet.findRow(static_cast<std::uint32_t>(index.row() + 1));
+        const sheet::Row* row = m_sheet->findRow(static_cast<std::uint32_t>(index.row() + 1));
         const sheet::Cell* cell = row ? row->find(static_cast<std::uint32_t>(index.column() + 1)) : nullptr;
         if (!cell)
             return {};
@@ -75,7 +75,8 @@ public:
     }
 
 private:
-    sheet::Sheet m_sheet;
+    const sheet::Sheet m_empty;
+    const sheet::Sheet* m_sheet = &m_empty; // the shown sheet; its owner keeps it
     std::uint32_t m_columns = 0;
     std::map<std::uint32_t, QString> m_notes;
 };
@@ -93,24 +94,19 @@ SheetPreview::SheetPreview(QWidget* parent)
 
 SheetPreview::~SheetPreview() = default;
 
-void SheetPreview::setSheet(sheet::Sheet s)
+void SheetPreview::showSheet(const sheet::Sheet& sheet)
 {
-    m_model->setSheet(std::move(s));
+    m_model->setSheet(&sheet);
 }
 
 void SheetPreview::clear()
 {
-    m_model->setSheet({});
+    m_model->setSheet(nullptr);
 }
 
 bool SheetPreview::isEmpty() const
 {
-    return m_model->sheet().rows().empty();
-}
-
-const sheet::Sheet& SheetPreview::sheet() const
-{
-    return m_model->sheet();
+    return m_model->isEmpty();
 }
 
 void SheetPreview::setRowNotes(std::map<std::uint32_t, QString> notes)

@@ -13,8 +13,8 @@ namespace ui {
 class SheetModel;
 
 // A read-only view of a loaded sheet as a spreadsheet shows it: column letters, row numbers and
-// every present cell's text. It holds the sheet; the rows and columns are served by a model, so a
-// million cells cost no widgets.
+// every present cell's text. The rows and columns are served by a model, so a million cells cost
+// no widgets.
 class SheetPreview : public QTableView {
     Q_OBJECT
 
@@ -22,10 +22,10 @@ public:
     explicit SheetPreview(QWidget* parent = nullptr);
     ~SheetPreview() override;
 
-    void setSheet(sheet::Sheet sheet);
+    // Shows `sheet`, which its owner keeps, unchanged, until clear() or the next showSheet().
+    void showSheet(const sheet::Sheet& sheet);
     void clear();
     bool isEmpty() const;
-    const sheet::Sheet& sheet() const;
 
     // Marks rows (numbered from 1) with a note: tinted, flagged in their number, and the note in a
     // column after the sheet's. Loading or clearing the sheet removes the marks.

@@ -24,11 +24,10 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<TfMenuTalvera>();
         dm = LoginWorld::makeConnectionModule();
-        dialog = std::make_unique<TfrmLogin>(*dm, window.get());
-        importWindow = std::make_unique<TfTalvera>(*dm);
-        window->attach(*dm, *dialog, *importWindow);
+        window = std::make_unique<TfMenuTalvera>(*dm);
+        dialog = &window->frmLogin();
+        importWindow = &window->fTalvera();
         window->show();
     }
 
@@ -37,7 +36,7 @@ protected:
     {
         QTimer::singleShot(0, [&] {
             ASSERT_TRUE(dialog->isVisible());
-            ASSERT_EQ(QApplication::activeModalWidget(), dialog.get());
+            ASSERT_EQ(QApplication::activeModalWidget(), dialog);
             inDialog(*dialog);
             if (dialog->isVisible())
                 dialog->reject(); // the dialog's close box
@@ -48,10 +47,10 @@ protected:
     bool loggedIn() const { return window->PanelMenu->isVisibleTo(window.get()); }
 
     testing_support::RecordingMessageBoxes boxes;
-    std::unique_ptr<TfMenuTalvera> window;
     std::unique_ptr<TdmCon> dm;
-    std::unique_ptr<TfrmLogin> dialog;
-    std::unique_ptr<TfTalvera> importWindow;
+    std::unique_ptr<TfMenuTalvera> window;
+    TfrmLogin* dialog = nullptr;
+    TfTalvera* importWindow = nullptr;
 };
 
 TEST_F(MainWindow, StartsLoggedOutWithTheVersionLabel)

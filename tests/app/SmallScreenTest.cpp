@@ -20,9 +20,9 @@ TEST(SmallScreen, EveryWindowFitsTheScreenWithItsCommandsShown)
     const QRect available = QApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(available.size(), QSize(1280, 720)) << "the test's screen";
     TdmCon dm{[] { return login::DeploymentConfig{}; }};
-    TfMenuTalvera mainWindow;
-    TfrmLogin dialog(dm);
-    TfTalvera importWindow(dm);
+    TfMenuTalvera mainWindow(dm);
+    TfrmLogin& dialog = mainWindow.frmLogin();
+    TfTalvera& importWindow = mainWindow.fTalvera();
     ASSERT_GT(importWindow.width(), available.width()) << "the import window's form is wider than the screen";
     importWindow.move(-40, 300); // as a window manager might have left it
 

@@ -72,23 +72,17 @@ std::string buttonsCutOff(const QWidget* window)
 
 class Windows : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        importWindow = std::make_unique<TfTalvera>(dm);
-        dialog = std::make_unique<TfrmLogin>(dm);
-    }
-
     TdmCon dm{[] { return login::DeploymentConfig{}; }};
-    TfMenuTalvera mainWindow;
-    std::unique_ptr<TfTalvera> importWindow;
-    std::unique_ptr<TfrmLogin> dialog;
+    TfMenuTalvera mainWindow{dm};
+    TfTalvera* importWindow = &mainWindow.fTalvera();
+    TfrmLogin* dialog = &mainWindow.frmLogin();
 };
 
 TEST_F(Windows, EveryTextIsShownWholeAndNothingCoversAnything)
 {
     importWindow->show();
     importWindow->Panel2->show(); // the preview panel's texts too
-    for (QWidget* window : std::initializer_list<QWidget*>{&mainWindow, dialog.get(), importWindow.get()}) {
+    for (QWidget* window : std::initializer_list<QWidget*>{&mainWindow, dialog, importWindow}) {
         SCOPED_TRACE(window->objectName().toStdString());
         EXPECT_TRUE(ui::clippedTexts(window).empty()) << describe(ui::clippedTexts(window));
         EXPECT_EQ(overlaps(window), "");
@@ -110,7 +104,7 @@ TEST_F(Windows, TheImportWindowStopsShrinkingBeforeACommandIsCutOff)
         importWindow->resize(500, 300);
         QApplication::processEvents();
         EXPECT_GT(importWindow->width(), 500) << "the commands need more";
-        EXPECT_EQ(buttonsCutOff(importWindow.get()), "");
+        EXPECT_EQ(buttonsCutOff(importWindow), "");
         EXPECT_GE(importWindow->cxGrid1->height(), importWindow->cxGrid1->minimumSizeHint().height());
         EXPECT_GE(importWindow->cxDBMemo1->y(), importWindow->cxGrid1->geometry().bottom()) << "the memo under the grid";
     }
@@ -133,7 +127,7 @@ TEST_F(Windows, TheGridsTextReadsAgainstEveryBackground)
     ASSERT_TRUE(header.text && header.background);
     EXPECT_GE(contrastRatio(*header.text, *header.background), 4.5) << "column captions";
     // The labels of every window against the window's own background.
-    for (QWidget* window : std::initializer_list<QWidget*>{&mainWindow, dialog.get(), importWindow.get()}) {
+    for (QWidget* window : std::initializer_list<QWidget*>{&mainWindow, dialog, importWindow}) {
         for (QLabel* label : window->findChildren<QLabel*>()) {
             label->ensurePolished();
             EXPECT_GE(contrastRatio(label->palette().color(QPalette::WindowText), window->palette().color(QPalette::Window)), 4.5)
@@ -158,7 +152,7 @@ TEST_F(Windows, TheLoginBoxesAreNamedByTheirLabels)
 TEST_F(Windows, TabLeavesTheGridAndTheMemo)
 {
     importWindow->show();
-    QApplication::setActiveWindow(importWindow.get());
+    QApplication::setActiveWindow(importWindow);
     QTableView* table = importWindow->cxGrid1->table();
     table->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(table->hasFocus());

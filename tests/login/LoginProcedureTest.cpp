@@ -1,7 +1,6 @@
 #include "db/DbError.h"
 #include "login/LoginFixture.h"
 #include "login/LoginProcedure.h"
-#include "login/LoginColumns.h"
 #include "support/QtPrinters.h"
 #include "core/AppError.h"
 
@@ -25,8 +24,7 @@ protected:
         world = &LoginWorld::get();
         dm = LoginWorld::makeConnectionModule();
         dsZuvMobil = std::make_unique<db::PgQuery>(dm->conZuvMob, QStringLiteral("dsZuvMobil"));
-        dsZuvMobil->setSql(QStringLiteral("select * from m_firma where nume_firma = :pNumeFirma"));
-        dsZuvMobil->setFields(login::zuvMobilFields());
+        TdmCon::setUpDirectoryLookup(*dsZuvMobil);
         // What a previous login left, so that a failed attempt can be seen to keep it.
         dm->glUser = dm->glUserPass = dm->glDataBase = dm->glUserRol = dm->glEuPL = dm->glJasIP =
             dm->glJasProtocol = QStringLiteral("before");
@@ -298,7 +296,7 @@ TEST_F(LoginProcedure, AMissingConfigurationIsAMessageAtTheFirstAttempt)
         return login::DeploymentConfig::load({QStringLiteral("/nonexistent/wtalvera.ini")});
     });
     db::PgQuery lookup(unconfigured.conZuvMob, QStringLiteral("dsZuvMobil"));
-    lookup.setSql(QStringLiteral("select * from m_firma where nume_firma = :pNumeFirma"));
+    TdmCon::setUpDirectoryLookup(lookup);
     try {
         login::verifyLogin(unconfigured, lookup, QStringLiteral("wtalvera"),
                            {QStringLiteral("X"), QStringLiteral("u"), QStringLiteral("p")});
