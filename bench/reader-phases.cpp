@@ -4,7 +4,7 @@
 // the sheet. The workbook is one that make-workbook wrote (its parts at their usual names).
 #include "intake/WorkbookIntake.h"
 #include "sheet/RegionalFormat.h"
-#include "detail/WorkbookParts.h"
+#include "detail/SharedStrings.h"
 #include "sheet/WorkbookReader.h"
 #include "detail/XmlScanner.h"
 #include "detail/ZipPackage.h"

@@ -28,7 +28,6 @@ public:
     void setSql(const QStringList& lines) { setSql(lines.join(QLatin1Char('\n'))); }
     const QString& sql() const { return m_sql; }
 
-    QStringList paramNames() const { return m_statement.parameterNames(); }
     // Throws DbError when the statement has no parameter of that name (in any case).
     void setParam(const QString& name, const ParamValue& value);
     // The value set for the parameter, or nullopt when it has none yet. Throws like setParam.

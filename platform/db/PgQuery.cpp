@@ -78,7 +78,6 @@ void PgQuery::load(ResultSet result)
     m_fields = std::move(fields);
     m_rows = std::move(rows);
     m_open = true;
-    m_eof = false;
     m_current = m_rows.empty() ? -1 : 0;
 }
 
@@ -94,7 +93,6 @@ void PgQuery::close()
     m_open = false;
     m_rows.clear();
     m_current = -1;
-    m_eof = false;
 }
 
 ResultSet::Row PgQuery::keyOf(int row) const
@@ -145,21 +143,6 @@ void PgQuery::setCurrentRow(int row)
 {
     checkRow(row);
     m_current = row;
-    m_eof = false;
-}
-
-void PgQuery::first()
-{
-    m_current = m_rows.empty() ? -1 : 0;
-    m_eof = m_rows.empty();
-}
-
-void PgQuery::next()
-{
-    if (m_current + 1 < recordCount())
-        ++m_current;
-    else
-        m_eof = true;
 }
 
 FieldValue PgQuery::value(int row, const QString& field) const
@@ -193,7 +176,6 @@ int PgQuery::appendRow(const QVariantMap& values)
         local[static_cast<std::size_t>(fieldIndex(writer.writableFields()[i].name))] = written[i];
     m_rows.push_back(std::move(local));
     m_current = recordCount() - 1;
-    m_eof = false;
     return m_current;
 }
 

@@ -57,9 +57,6 @@ public:
     // -1 when there is no row.
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
-    void first();
-    void next(); // past the last row sets eof() and keeps the last row current
-    bool eof() const { return m_eof; }
 
     // Throws DbError when there is no such row or field.
     FieldValue value(const QString& field) const { return value(m_current, field); }
@@ -85,7 +82,6 @@ private:
     QString m_updateTable;
     std::vector<ResultSet::Row> m_rows;
     int m_current = -1;
-    bool m_eof = false;
     bool m_open = false;
 };
 

@@ -58,7 +58,7 @@ TEST_F(PgQueryTest, ReadsDeclaredFieldsTypedAndNullAware)
     EXPECT_EQ(query.value(QStringLiteral("ts")).asDateTime(), QDateTime(QDate(2026, 1, 2), QTime(10, 11, 12)));
     EXPECT_EQ(query.value(QStringLiteral("v")).asString(), QStringLiteral("unu"));
 
-    query.next();
+    query.setCurrentRow(1);
     for (const char* name : {"n", "f", "b", "ts", "v"}) {
         const db::FieldValue v = query.value(QString::fromUtf8(name));
         EXPECT_TRUE(v.isNull()) << name;
@@ -134,21 +134,16 @@ TEST_F(PgQueryTest, WithoutDeclarationsEveryColumnIsAField)
     EXPECT_EQ(query.fields()[7].kind, FieldKind::LongText);
 }
 
-TEST_F(PgQueryTest, CursorMovesAndStopsAtTheEnds)
+TEST_F(PgQueryTest, TheCurrentRowStaysWithinTheRows)
 {
     query.open();
     query.open(); // open when open does nothing
-    query.next();
-    query.next();
+    query.setCurrentRow(2);
     EXPECT_EQ(currentNr(), QStringLiteral("C"));
-    EXPECT_FALSE(query.eof());
-    query.next();
-    EXPECT_TRUE(query.eof());
-    EXPECT_EQ(currentNr(), QStringLiteral("C"));
-    query.first();
-    EXPECT_FALSE(query.eof());
-    EXPECT_EQ(currentNr(), QStringLiteral("A"));
     EXPECT_THROW(query.setCurrentRow(3), db::DbError);
+    EXPECT_EQ(currentNr(), QStringLiteral("C")) << "a row past the last leaves the current one";
+    query.setCurrentRow(0);
+    EXPECT_EQ(currentNr(), QStringLiteral("A"));
     query.close();
     EXPECT_FALSE(query.isOpen());
     EXPECT_EQ(query.currentRow(), -1);

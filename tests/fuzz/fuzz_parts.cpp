@@ -2,7 +2,8 @@
 // a shared-string part and a styles part separated by NUL bytes, so that mutations reach the XML
 // handlers instead of failing the package's checksums.
 #include "sheet/SheetError.h"
-#include "detail/WorkbookParts.h"
+#include "detail/SharedStrings.h"
+#include "detail/Styles.h"
 #include "detail/SheetPart.h"
 #include "sheet/WorkbookReader.h"
 

@@ -1,5 +1,7 @@
 #include "detail/CellText.h"
 
+#include "detail/Utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -180,6 +182,48 @@ std::string numberText(double value, NumberKind kind, bool date1904, const Regio
     if (ms != 0)
         text += ' ' + formatPattern(format.longTime, parts, format);
     return text;
+}
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string decodeEscapes(std::string_view text)
+{
+    if (text.find("_x") == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+            int value = 0;
+            bool hex = true;
+            for (std::size_t k = 2; k < 6; ++k) {
+                const int h = hexValue(text[i + k]);
+                hex = hex && h >= 0;
+                value = value * 16 + (h < 0 ? 0 : h);
+            }
+            if (hex) {
+                // A lone surrogate is no character: the replacement character stands for it.
+                appendUtf8(out, value >= 0xD800 && value <= 0xDFFF ? U'\uFFFD' : static_cast<char32_t>(value));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
 }
 
 } // namespace sheet

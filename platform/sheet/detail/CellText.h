@@ -29,4 +29,7 @@ std::optional<std::string> generalTextOfDecimal(std::string_view written, const 
 // system 0 is 1 January 1904.
 std::string numberText(double value, NumberKind kind, bool date1904, const RegionalFormat& format);
 
+// Decodes the _xHHHH_ escapes that the format uses for characters XML cannot carry.
+std::string decodeEscapes(std::string_view text);
+
 } // namespace sheet

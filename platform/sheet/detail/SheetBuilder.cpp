@@ -6,7 +6,6 @@
 #include "sheet/SheetError.h"
 #include "detail/SheetRecords.h"
 #include "detail/Utf8.h"
-#include "detail/WorkbookParts.h"
 
 #include <charconv>
 #include <cmath>
