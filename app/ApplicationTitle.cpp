@@ -1,7 +1,6 @@
 #include "app/ApplicationTitle.h"
 
-QString applicationTitleFrom(const QString& executablePath)
-{
+QString applicationTitleFrom(const QString& executablePath) {
     const qsizetype slash = std::max(executablePath.lastIndexOf(QLatin1Char('/')),
                                      executablePath.lastIndexOf(QLatin1Char('\\')));
     QString name = executablePath.mid(slash + 1);

@@ -4,8 +4,7 @@
 
 #include <QApplication>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(applicationTitleFrom(QCoreApplication::applicationFilePath()));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/wtalvera.png")));

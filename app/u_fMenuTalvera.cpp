@@ -12,16 +12,15 @@
 #include "ui_u_fMenuTalvera.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QCoreApplication>
+#include <QShowEvent>
 
 namespace {
 
 constexpr int labelDataBaseWidth = 81;
 
 // A label's text and width, its right edge kept where the form puts it.
-void setRightAlignedText(QLabel* label, const QString& text)
-{
+void setRightAlignedText(QLabel* label, const QString& text) {
     const int right = label->geometry().right();
     label->setText(text);
     const int width = label->sizeHint().width();
@@ -33,8 +32,7 @@ void setRightAlignedText(QLabel* label, const QString& text)
 TfMenuTalvera::TfMenuTalvera(TdmCon& dm, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::TfMenuTalvera>())
-    , m_dm(dm)
-{
+    , m_dm(dm) {
     m_ui->setupUi(this);
     PanelLogin = m_ui->PanelLogin;
     PanelMenu = m_ui->PanelMenu;
@@ -59,8 +57,10 @@ TfMenuTalvera::TfMenuTalvera(TdmCon& dm, QWidget* parent)
     ui::anchor(Label2, Qt::TopEdge | Qt::RightEdge);
     ui::anchor(m_ui->Shape1, Qt::TopEdge | Qt::LeftEdge | Qt::RightEdge);
 
-    connect(ButtonLogin, &QPushButton::clicked, this, ui::guarded(this, [this] { ButtonLoginClick(); }));
-    connect(ButtonTalvera, &QPushButton::clicked, this, ui::guarded(this, [this] { ButtonTalveraClick(); }));
+    connect(ButtonLogin, &QPushButton::clicked, this,
+            ui::guarded(this, [this] { ButtonLoginClick(); }));
+    connect(ButtonTalvera, &QPushButton::clicked, this,
+            ui::guarded(this, [this] { ButtonTalveraClick(); }));
     FormCreate();
     // Made after the window, as they are shown from it; both start hidden.
     m_frmLogin = std::make_unique<TfrmLogin>(dm, this);
@@ -69,18 +69,15 @@ TfMenuTalvera::TfMenuTalvera(TdmCon& dm, QWidget* parent)
 
 TfMenuTalvera::~TfMenuTalvera() = default;
 
-void TfMenuTalvera::ButtonTalveraClick()
-{
+void TfMenuTalvera::ButtonTalveraClick() {
     m_fTalvera->bringForward();
 }
 
-void TfMenuTalvera::FormCreate()
-{
+void TfMenuTalvera::FormCreate() {
     PanelMenu->hide();
 }
 
-void TfMenuTalvera::ButtonLoginClick()
-{
+void TfMenuTalvera::ButtonLoginClick() {
     if (m_frmLogin->exec() != QDialog::Accepted)
         return;
     PanelLogin->hide();
@@ -91,15 +88,13 @@ void TfMenuTalvera::ButtonLoginClick()
     LabelUser->adjustSize();
 }
 
-void TfMenuTalvera::showEvent(QShowEvent* event)
-{
+void TfMenuTalvera::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         ui::fitToScreen(this);
 }
 
-void TfMenuTalvera::closeEvent(QCloseEvent* event)
-{
+void TfMenuTalvera::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     // The main window's end is the program's end, whatever other windows are still open.
     if (event->isAccepted())

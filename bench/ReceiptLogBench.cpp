@@ -16,8 +16,7 @@
 
 namespace {
 
-db::ConnectionSettings benchSettings()
-{
+db::ConnectionSettings benchSettings() {
     return sandboxSettings(qEnvironmentVariable("WTALVERA_BENCH_DB", QStringLiteral("bench_log")));
 }
 
@@ -26,8 +25,7 @@ const QDate windowStart = QDate(2016, 1, 1).addDays(3650 - 30);
 
 void listWindow(benchmark::State& state, const QString& sql,
                 std::vector<db::FieldDef> fields = receipts::receiptLogFields(),
-                db::ConnectionMode mode = db::ConnectionMode::PerRequest)
-{
+                db::ConnectionMode mode = db::ConnectionMode::PerRequest) {
     db::PgConnection connection(QStringLiteral("conZuv"), mode, benchSettings());
     db::PgQuery query(connection, QStringLiteral("dsLogIncasariDebCredDiversi"));
     query.setSql(sql);
@@ -44,24 +42,27 @@ void listWindow(benchmark::State& state, const QString& sql,
 }
 
 // What every listing pays before its statement runs: a per-request connection (TLS, scram).
-void BM_ConnectAndSelectOne(benchmark::State& state)
-{
+void BM_ConnectAndSelectOne(benchmark::State& state) {
     listWindow(state, QStringLiteral("select 1 as one where :pDataIncep is not null"), {});
 }
 
-void BM_ReceiptLogIndexed(benchmark::State& state) { listWindow(state, receipts::receiptLogSql()); }
-void BM_ReceiptLogReference(benchmark::State& state) { listWindow(state, receipts::receiptLogReferenceSql()); }
+void BM_ReceiptLogIndexed(benchmark::State& state) {
+    listWindow(state, receipts::receiptLogSql());
+}
+void BM_ReceiptLogReference(benchmark::State& state) {
+    listWindow(state, receipts::receiptLogReferenceSql());
+}
 
 // The same statements in one session that stays open: the statement's own cost, without what a
 // new server process pays on its first statements (on this machine, mapping the shared buffers
 // it touches, page by page).
-void BM_ReceiptLogIndexedOneSession(benchmark::State& state)
-{
-    listWindow(state, receipts::receiptLogSql(), receipts::receiptLogFields(), db::ConnectionMode::StayConnected);
+void BM_ReceiptLogIndexedOneSession(benchmark::State& state) {
+    listWindow(state, receipts::receiptLogSql(), receipts::receiptLogFields(),
+               db::ConnectionMode::StayConnected);
 }
-void BM_ReceiptLogReferenceOneSession(benchmark::State& state)
-{
-    listWindow(state, receipts::receiptLogReferenceSql(), receipts::receiptLogFields(), db::ConnectionMode::StayConnected);
+void BM_ReceiptLogReferenceOneSession(benchmark::State& state) {
+    listWindow(state, receipts::receiptLogReferenceSql(), receipts::receiptLogFields(),
+               db::ConnectionMode::StayConnected);
 }
 
 BENCHMARK(BM_ConnectAndSelectOne)->Unit(benchmark::kMillisecond)->Iterations(20);

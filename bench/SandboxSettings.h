@@ -7,8 +7,7 @@
 
 // The "zuv" account on the sandbox server that scripts/pg-sandbox describes in WTALVERA_PG_*,
 // for a database of the benchmark's own, with the company connection's session settings.
-inline db::ConnectionSettings sandboxSettings(const QString& database)
-{
+inline db::ConnectionSettings sandboxSettings(const QString& database) {
     db::ConnectionSettings s;
     s.host = qEnvironmentVariable("WTALVERA_PG_HOST");
     s.port = qEnvironmentVariable("WTALVERA_PG_PORT").toInt();

@@ -29,34 +29,42 @@
 
 namespace {
 
-db::ConnectionSettings settings()
-{
-    db::ConnectionSettings s = sandboxSettings(qEnvironmentVariable("WTALVERA_SOAK_DB", QStringLiteral("soak")));
+db::ConnectionSettings settings() {
+    db::ConnectionSettings s =
+        sandboxSettings(qEnvironmentVariable("WTALVERA_SOAK_DB", QStringLiteral("soak")));
     s.applicationName = QStringLiteral("wtalvera");
     return s;
 }
 
-void report(int round, const CountingBoxes& boxes, int listed)
-{
+void report(int round, const CountingBoxes& boxes, int listed) {
     db::ConnectionSettings s = settings();
     s.applicationName = QStringLiteral("soak-probe");
     db::PgConnection probe(QStringLiteral("probe"), db::ConnectionMode::PerRequest, s);
-    const db::ResultSet sessions = probe.exec(
-        QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and application_name = 'wtalvera'"), {});
-    const db::ResultSet rows = probe.exec(QStringLiteral("select count(*), count(*) filter (where err_ins_zuv is null) from log_incasari_deb_cred_diversi"), {});
-    const db::ResultSet docs = probe.exec(QStringLiteral("select count(*) from doc where tip_doc like 'Ch%'"), {});
-    std::printf("round %d: rss %s (peak %s), open files %lld, sessions of the program %s, log rows %s (clean %s), listed %d, receipt documents %s, errors %d\n",
+    const db::ResultSet sessions =
+        probe.exec(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                  "current_database() and application_name = 'wtalvera'"),
+                   {});
+    const db::ResultSet rows =
+        probe.exec(QStringLiteral("select count(*), count(*) filter (where err_ins_zuv is null) "
+                                  "from log_incasari_deb_cred_diversi"),
+                   {});
+    const db::ResultSet docs =
+        probe.exec(QStringLiteral("select count(*) from doc where tip_doc like 'Ch%'"), {});
+    std::printf("round %d: rss %s (peak %s), open files %lld, sessions of the program %s, log rows "
+                "%s (clean %s), listed %d, receipt documents %s, errors %d\n",
                 round, qPrintable(statusField("VmRSS:")), qPrintable(statusField("VmHWM:")),
-                static_cast<long long>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()),
-                qPrintable(*sessions.rows[0][0]), qPrintable(*rows.rows[0][0]), qPrintable(*rows.rows[0][1]), listed,
-                qPrintable(*docs.rows[0][0]), boxes.errors);
+                static_cast<long long>(
+                    QDir(QStringLiteral("/proc/self/fd"))
+                        .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
+                        .size()),
+                qPrintable(*sessions.rows[0][0]), qPrintable(*rows.rows[0][0]),
+                qPrintable(*rows.rows[0][1]), listed, qPrintable(*docs.rows[0][0]), boxes.errors);
     std::fflush(stdout);
 }
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -88,8 +96,9 @@ int main(int argc, char* argv[])
         std::vector<std::vector<std::string>> rows;
         for (int k = 1; k <= 3; ++k) {
             const std::string nr = "S" + std::to_string(round) + "-" + std::to_string(k);
-            rows.push_back({date, nr, "CMD", std::to_string(10 * k) + ",5", "RON", "Partener \"" + nr + "\"", "5311",
-                            "5311.01", "Debitor", "F" + std::to_string(k)});
+            rows.push_back({date, nr, "CMD", std::to_string(10 * k) + ",5", "RON",
+                            "Partener \"" + nr + "\"", "5311", "5311.01", "Debitor",
+                            "F" + std::to_string(k)});
         }
         file.file = dir.filePath(QStringLiteral("soak-%1.xlsx").arg(round % 2));
         writeReceiptsWorkbook(file.file.toStdString(), rows);

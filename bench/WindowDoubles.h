@@ -14,13 +14,14 @@
 
 class CountingBoxes final : public ui::MessageBoxes {
 public:
-    void error(QWidget*, const QString& text) override
-    {
+    void error(QWidget*, const QString& text) override {
         ++errors;
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }
     void information(QWidget*, const QString&) override { ++informations; }
-    void informationWithDetails(QWidget*, const QString&, const QString&) override { ++informations; }
+    void informationWithDetails(QWidget*, const QString&, const QString&) override {
+        ++informations;
+    }
     bool confirm(QWidget*, const QString&) override { return false; }
     int errors = 0;
     int informations = 0;
@@ -33,8 +34,7 @@ public:
 };
 
 // A field of /proc/self/status ("VmRSS:", "VmHWM:"), as written there.
-inline QString statusField(const char* name)
-{
+inline QString statusField(const char* name) {
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
     for (const QByteArray& line : status.readAll().split('\n')) {

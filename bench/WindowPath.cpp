@@ -26,18 +26,18 @@
 namespace {
 
 // User and system time of the whole process (every thread), in milliseconds.
-double processCpuMs()
-{
+double processCpuMs() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -53,7 +53,8 @@ int main(int argc, char* argv[])
     ui::FileDialogs::install(&file);
 
     TdmCon dm([] { return login::DeploymentConfig{}; });
-    db::ConnectionSettings settings = sandboxSettings(qEnvironmentVariable("WTALVERA_BENCH_DB", QStringLiteral("bench_window")));
+    db::ConnectionSettings settings =
+        sandboxSettings(qEnvironmentVariable("WTALVERA_BENCH_DB", QStringLiteral("bench_window")));
     settings.lockTimeoutSeconds = 600;
     dm.conZuv.setSettings(settings);
     dm.glUser = QStringLiteral("bench");
@@ -69,10 +70,12 @@ int main(int argc, char* argv[])
         window.ButtonPreluareFisierExcel->click();
         const qint64 total = clock.elapsed();
         const TfTalvera::IntakeTimes& t = window.lastIntakeTimes;
-        std::printf("intake: %.2f s from the click to the listed log (read %.2f, payload %.2f, server call %.2f, listing %.2f), "
+        std::printf("intake: %.2f s from the click to the listed log (read %.2f, payload %.2f, "
+                    "server call %.2f, listing %.2f), "
                     "listed %d rows, client peak %s\n",
-                    total / 1000.0, t.read / 1000.0, t.payload / 1000.0, t.call / 1000.0, t.listing / 1000.0,
-                    window.dsLogIncasariDebCredDiversi.recordCount(), qPrintable(statusField("VmHWM:")));
+                    total / 1000.0, t.read / 1000.0, t.payload / 1000.0, t.call / 1000.0,
+                    t.listing / 1000.0, window.dsLogIncasariDebCredDiversi.recordCount(),
+                    qPrintable(statusField("VmHWM:")));
     } else {
         const int rows = window.dsLogIncasariDebCredDiversi.recordCount();
         const double cpuBefore = processCpuMs();
@@ -82,8 +85,10 @@ int main(int argc, char* argv[])
         // The client's own work, the database library's included: what the process itself spent
         // while the walk ran; the rest of the wall time it waited for the server.
         const double cpu = processCpuMs() - cpuBefore;
-        std::printf("generate: %d rows in %.2f s, %.0f rows a second, %.2f ms a row, of which the client's own work %.2f ms\n",
-                    rows, total / 1000.0, rows * 1000.0 / static_cast<double>(std::max<qint64>(total, 1)),
+        std::printf("generate: %d rows in %.2f s, %.0f rows a second, %.2f ms a row, of which the "
+                    "client's own work %.2f ms\n",
+                    rows, total / 1000.0,
+                    rows * 1000.0 / static_cast<double>(std::max<qint64>(total, 1)),
                     static_cast<double>(total) / std::max(rows, 1), cpu / std::max(rows, 1));
     }
     return boxes.errors == 0 ? 0 : 1;

@@ -16,8 +16,7 @@
 
 namespace {
 
-long statusKiB(int pid, const char* field)
-{
+long statusKiB(int pid, const char* field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     const std::string prefix = std::string(field) + ":";
@@ -28,18 +27,17 @@ long statusKiB(int pid, const char* field)
     return -1;
 }
 
-std::string env(const char* name)
-{
+std::string env(const char* name) {
     const char* v = std::getenv(name);
     if (!v) {
-        std::fprintf(stderr, "intake-server: %s is not set (run through bench/run-intake-server)\n", name);
+        std::fprintf(stderr, "intake-server: %s is not set (run through bench/run-intake-server)\n",
+                     name);
         std::exit(2);
     }
     return v;
 }
 
-PGresult* run(PGconn* conn, const char* sql)
-{
+PGresult* run(PGconn* conn, const char* sql) {
     PGresult* r = PQexec(conn, sql);
     if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK) {
         std::fprintf(stderr, "intake-server: %s", PQerrorMessage(conn));
@@ -50,8 +48,7 @@ PGresult* run(PGconn* conn, const char* sql)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: intake-server PAYLOAD DATABASE\n");
         return 2;
@@ -61,9 +58,10 @@ int main(int argc, char** argv)
     while (!payload.empty() && (payload.back() == '\n' || payload.back() == '\r'))
         payload.pop_back();
 
-    const std::string conninfo = "host=" + env("WTALVERA_PG_HOST") + " port=" + env("WTALVERA_PG_PORT")
-                                 + " user=zuv password=" + env("WTALVERA_PG_PASSWORD") + " dbname=" + argv[2]
-                                 + " sslmode=require";
+    const std::string conninfo = "host=" + env("WTALVERA_PG_HOST") +
+                                 " port=" + env("WTALVERA_PG_PORT") +
+                                 " user=zuv password=" + env("WTALVERA_PG_PASSWORD") +
+                                 " dbname=" + argv[2] + " sslmode=require";
     PGconn* conn = PQconnectdb(conninfo.c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
         std::fprintf(stderr, "intake-server: %s", PQerrorMessage(conn));
@@ -84,22 +82,27 @@ int main(int argc, char** argv)
     });
     const char* values[] = {payload.c_str()};
     const auto start = std::chrono::steady_clock::now();
-    PGresult* r = PQexecParams(conn, "SELECT * FROM o_incasari_deb_cred_diversi_log_ins($1)", 1, nullptr, values,
-                               nullptr, nullptr, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    PGresult* r = PQexecParams(conn, "SELECT * FROM o_incasari_deb_cred_diversi_log_ins($1)", 1,
+                               nullptr, values, nullptr, nullptr, 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long hwm = statusKiB(pid, "VmHWM");
     done = true;
     sampler.join();
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        std::fprintf(stderr, "intake-server: the call failed after %.2f s (backend peak %ld KiB): %s", seconds, hwm,
-                     PQerrorMessage(conn));
+        std::fprintf(stderr,
+                     "intake-server: the call failed after %.2f s (backend peak %ld KiB): %s",
+                     seconds, hwm, PQerrorMessage(conn));
         return 1;
     }
     PQclear(r);
-    PGresult* counts = run(conn, "select count(*), count(*) filter (where err_ins_zuv is null) from log_incasari_deb_cred_diversi");
-    std::printf("payload=%zuB call=%.3f s backend peak=%ld KiB (anonymous %ld KiB, %.2f x payload) recorded=%s clean=%s\n",
-                payload.size(), seconds, hwm, peakAnon, peakAnon * 1024.0 / static_cast<double>(payload.size()),
-                PQgetvalue(counts, 0, 0), PQgetvalue(counts, 0, 1));
+    PGresult* counts = run(conn, "select count(*), count(*) filter (where err_ins_zuv is null) "
+                                 "from log_incasari_deb_cred_diversi");
+    std::printf("payload=%zuB call=%.3f s backend peak=%ld KiB (anonymous %ld KiB, %.2f x payload) "
+                "recorded=%s clean=%s\n",
+                payload.size(), seconds, hwm, peakAnon,
+                peakAnon * 1024.0 / static_cast<double>(payload.size()), PQgetvalue(counts, 0, 0),
+                PQgetvalue(counts, 0, 1));
     PQclear(counts);
     PQfinish(conn);
     return 0;

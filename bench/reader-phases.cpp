@@ -2,12 +2,12 @@
 // runs in this process: inflating the sheet part alone, scanning it with a handler that does
 // nothing, reading the shared strings, the whole read to cell texts, and the payload built from
 // the sheet. The workbook is one that make-workbook wrote (its parts at their usual names).
-#include "intake/WorkbookIntake.h"
-#include "sheet/RegionalFormat.h"
 #include "detail/SharedStrings.h"
-#include "sheet/WorkbookReader.h"
 #include "detail/XmlScanner.h"
 #include "detail/ZipPackage.h"
+#include "intake/WorkbookIntake.h"
+#include "sheet/RegionalFormat.h"
+#include "sheet/WorkbookReader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,13 +16,14 @@
 
 namespace {
 
-double bestOfFive(const std::function<void()>& run)
-{
+double bestOfFive(const std::function<void()>& run) {
     double best = 1e9;
     for (int i = 0; i < 5; ++i) {
         const auto start = std::chrono::steady_clock::now();
         run();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
     }
     return best;
 }
@@ -35,8 +36,7 @@ struct Nothing : sheet::XmlHandler {
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: reader-phases FILE SHEET-PART\n");
         return 2;
@@ -47,24 +47,30 @@ int main(int argc, char** argv)
     std::size_t bytes = 0;
     const double inflate = bestOfFive([&] {
         bytes = 0;
-        sheet::ZipPackage(file).read(part, 1ull << 31, [&](std::string_view chunk) { bytes += chunk.size(); });
+        sheet::ZipPackage(file).read(part, 1ull << 31,
+                                     [&](std::string_view chunk) { bytes += chunk.size(); });
     });
     Nothing nothing;
     const double scan = bestOfFive([&] {
         sheet::XmlScanner scanner(part, nothing);
-        sheet::ZipPackage(file).read(part, 1ull << 31, [&](std::string_view chunk) { scanner.feed(chunk); });
+        sheet::ZipPackage(file).read(part, 1ull << 31,
+                                     [&](std::string_view chunk) { scanner.feed(chunk); });
         scanner.finish();
     });
     const double strings = bestOfFive([&] {
         const sheet::ZipPackage package(file);
-        sheet::parseSharedStrings("xl/sharedStrings.xml", package.readAll("xl/sharedStrings.xml", 1ull << 31));
+        sheet::parseSharedStrings("xl/sharedStrings.xml",
+                                  package.readAll("xl/sharedStrings.xml", 1ull << 31));
     });
     const double read = bestOfFive([&] { sheet::readActiveSheet(file, format); });
     const sheet::Sheet s = sheet::readActiveSheet(file, format);
     std::size_t payloadBytes = 0;
-    const double payload = bestOfFive([&] { payloadBytes = receipts::buildPayload(s, "file.xlsx").size(); });
-    std::printf("%s: sheet part %zu bytes, %zu rows, payload %zu bytes\n", file.c_str(), bytes, s.rows().size(), payloadBytes);
-    std::printf("sheet part: inflate %.1f ms, inflate+scan %.1f ms; shared strings %.1f ms; whole read %.1f ms; payload %.1f ms\n",
+    const double payload =
+        bestOfFive([&] { payloadBytes = receipts::buildPayload(s, "file.xlsx").size(); });
+    std::printf("%s: sheet part %zu bytes, %zu rows, payload %zu bytes\n", file.c_str(), bytes,
+                s.rows().size(), payloadBytes);
+    std::printf("sheet part: inflate %.1f ms, inflate+scan %.1f ms; shared strings %.1f ms; whole "
+                "read %.1f ms; payload %.1f ms\n",
                 inflate, scan, strings, read, payload);
     return 0;
 }

@@ -18,14 +18,12 @@ namespace {
 // columns 2 to 8 (the file's name is the ninth).
 constexpr std::uint32_t keptColumns[] = {2, 3, 6, 7, 8, 9, 10}; // B, C, F, G, H, I, J
 
-bool isEdgeSpace(QChar c)
-{
+bool isEdgeSpace(QChar c) {
     // What a cell can carry unseen at either end: Unicode spaces and the zero-width characters.
     return c.isSpace() || c == QChar(0x200B) || c == QChar(0xFEFF);
 }
 
-QString trimmedAsRead(const QString& text)
-{
+QString trimmedAsRead(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isEdgeSpace(text[begin]))
@@ -35,8 +33,7 @@ QString trimmedAsRead(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-QString keyOf(const QStringList& texts)
-{
+QString keyOf(const QStringList& texts) {
     QStringList trimmed;
     for (const QString& t : texts)
         trimmed << trimmedAsRead(t);
@@ -44,8 +41,7 @@ QString keyOf(const QStringList& texts)
     return trimmed.join(QChar(0x1F));
 }
 
-QString cellText(const sheet::Sheet& sheet, std::uint32_t row, std::uint32_t column)
-{
+QString cellText(const sheet::Sheet& sheet, std::uint32_t row, std::uint32_t column) {
     const sheet::Row* r = sheet.findRow(row);
     const sheet::Cell* cell = r ? r->find(column) : nullptr;
     if (!cell)
@@ -54,29 +50,26 @@ QString cellText(const sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString dateText(const QDate& date)
-{
+QString dateText(const QDate& date) {
     return QLocale::system().toString(date, QLocale::ShortFormat);
 }
 
-bool isListed(const RecordedRow& row, const QDate& listedFrom)
-{
+bool isListed(const RecordedRow& row, const QDate& listedFrom) {
     return row.date.isValid() && !(listedFrom.isValid() && row.date < listedFrom);
 }
 
-QString whyNotListed(const RecordedRow& row, const QDate& listedFrom)
-{
+QString whyNotListed(const RecordedRow& row, const QDate& listedFrom) {
     if (isListed(row, listedFrom))
         return {};
     if (!row.date.isValid())
         return QStringLiteral("Nu apare in lista incasarilor: nu are o data care poate fi citita.");
-    return QStringLiteral("Nu apare in lista incasarilor de la %1: are data %2.").arg(dateText(listedFrom), dateText(row.date));
+    return QStringLiteral("Nu apare in lista incasarilor de la %1: are data %2.")
+        .arg(dateText(listedFrom), dateText(row.date));
 }
 
 } // namespace
 
-std::vector<const RecordedRow*> IntakeReport::rowsToShow(const QDate& listedFrom) const
-{
+std::vector<const RecordedRow*> IntakeReport::rowsToShow(const QDate& listedFrom) const {
     std::vector<const RecordedRow*> shown;
     for (const RecordedRow& row : recorded) {
         if (!row.problem.isEmpty() || !isListed(row, listedFrom))
@@ -84,36 +77,38 @@ std::vector<const RecordedRow*> IntakeReport::rowsToShow(const QDate& listedFrom
     }
     // Rows not tied to the workbook (0) go last.
     std::stable_sort(shown.begin(), shown.end(), [](const RecordedRow* a, const RecordedRow* b) {
-        return (a->sheetRow == 0 ? UINT32_MAX : a->sheetRow) < (b->sheetRow == 0 ? UINT32_MAX : b->sheetRow);
+        return (a->sheetRow == 0 ? UINT32_MAX : a->sheetRow) <
+               (b->sheetRow == 0 ? UINT32_MAX : b->sheetRow);
     });
     return shown;
 }
 
-std::size_t IntakeReport::problemCount() const
-{
+std::size_t IntakeReport::problemCount() const {
     return static_cast<std::size_t>(
-        std::count_if(recorded.begin(), recorded.end(), [](const RecordedRow& r) { return !r.problem.isEmpty(); }));
+        std::count_if(recorded.begin(), recorded.end(),
+                      [](const RecordedRow& r) { return !r.problem.isEmpty(); }));
 }
 
-QString recordedRowsSql()
-{
+QString recordedRowsSql() {
     // A row is this transaction's when its inserting transaction is this one or one of its
     // subtransactions: their status is "in progress" to this session alone. The row's 32-bit xmin
     // is made whole against this transaction's own id (a row's inserter lies within 2^31 of it).
     return QStringLiteral(
         "WITH me AS (SELECT pg_current_xact_id()::text::bigint AS xid) "
-        "SELECT l.data_ch_inc, l.nr_ch_inc, l.order_id, l.partener_ch_inc, l.cont_sintetic, l.cont_analitic, "
+        "SELECT l.data_ch_inc, l.nr_ch_inc, l.order_id, l.partener_ch_inc, l.cont_sintetic, "
+        "l.cont_analitic, "
         "l.debitor_creditor, l.nr_fact_zuv, l.nume_fisier, l.err_ins_zuv "
         "FROM log_incasari_deb_cred_diversi l CROSS JOIN me "
-        "CROSS JOIN LATERAL (SELECT me.xid + ((l.xmin::text::bigint - me.xid) % 4294967296 + 6442450944) % 4294967296 "
+        "CROSS JOIN LATERAL (SELECT me.xid + ((l.xmin::text::bigint - me.xid) % 4294967296 + "
+        "6442450944) % 4294967296 "
         "- 2147483648 AS xid) inserter "
         "WHERE inserter.xid >= 3 AND pg_xact_status(inserter.xid::text::xid8) = 'in progress' "
         "ORDER BY l.ctid");
 }
 
-void placeOnSheet(std::vector<RecordedRow>& recorded, const std::vector<std::vector<QString>>& texts,
-                  const sheet::Sheet& sheet, const std::string& fileName)
-{
+void placeOnSheet(std::vector<RecordedRow>& recorded,
+                  const std::vector<std::vector<QString>>& texts, const sheet::Sheet& sheet,
+                  const std::string& fileName) {
     const QString file = QString::fromStdString(fileName);
     QHash<QString, std::deque<std::uint32_t>> rowsByKey;
     for (const sheet::Row& row : sheet.rows()) {
@@ -137,8 +132,8 @@ void placeOnSheet(std::vector<RecordedRow>& recorded, const std::vector<std::vec
     }
 }
 
-IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sheet, const std::string& fileName)
-{
+IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sheet,
+                            const std::string& fileName) {
     const db::ResultSet result = connection.exec(recordedRowsSql(), {});
     IntakeReport report;
     for (const sheet::Row& row : sheet.rows()) {
@@ -162,8 +157,7 @@ IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sh
     return report;
 }
 
-QString noteFor(const RecordedRow& row, const QDate& listedFrom)
-{
+QString noteFor(const RecordedRow& row, const QDate& listedFrom) {
     QStringList parts;
     if (!row.problem.isEmpty())
         parts << row.problem;
@@ -173,57 +167,68 @@ QString noteFor(const RecordedRow& row, const QDate& listedFrom)
     return parts.join(QLatin1Char(' '));
 }
 
-std::map<std::uint32_t, QString> rowNotes(const IntakeReport& report, const QDate& listedFrom)
-{
+std::map<std::uint32_t, QString> rowNotes(const IntakeReport& report, const QDate& listedFrom) {
     std::map<std::uint32_t, QString> notes;
     for (const RecordedRow* row : report.rowsToShow(listedFrom)) {
         if (row->sheetRow == 0)
             continue;
         QString& note = notes[row->sheetRow];
-        note = note.isEmpty() ? noteFor(*row, listedFrom) : note + QLatin1Char(' ') + noteFor(*row, listedFrom);
+        note = note.isEmpty() ? noteFor(*row, listedFrom)
+                              : note + QLatin1Char(' ') + noteFor(*row, listedFrom);
     }
     return notes;
 }
 
-QString reportDetails(const IntakeReport& report, const QDate& listedFrom)
-{
+QString reportDetails(const IntakeReport& report, const QDate& listedFrom) {
     QStringList lines;
     for (const RecordedRow* row : report.rowsToShow(listedFrom)) {
         const QString where = row->sheetRow ? QStringLiteral("Randul %1").arg(row->sheetRow)
                                             : QStringLiteral("Un rand negasit in fisier");
-        lines << QStringLiteral("%1, incasarea %2: %3").arg(where, row->nr, noteFor(*row, listedFrom));
+        lines << QStringLiteral("%1, incasarea %2: %3")
+                     .arg(where, row->nr, noteFor(*row, listedFrom));
     }
     if (report.recorded.size() != report.sentRows)
-        lines << QStringLiteral("Randuri trimise: %1; inregistrate de server: %2.").arg(report.sentRows).arg(report.recorded.size());
+        lines << QStringLiteral("Randuri trimise: %1; inregistrate de server: %2.")
+                     .arg(report.sentRows)
+                     .arg(report.recorded.size());
     return lines.join(QLatin1Char('\n'));
 }
 
-QString dryRunSummary(const IntakeReport& report, const QDate& listedFrom)
-{
+QString dryRunSummary(const IntakeReport& report, const QDate& listedFrom) {
     QStringList text;
     text << QStringLiteral("Verificare: nimic nu a fost inregistrat.");
     const std::size_t problems = report.problemCount();
     if (problems == 0)
-        text << QStringLiteral("Toate cele %1 randuri ar fi preluate fara probleme.").arg(report.recorded.size());
+        text << QStringLiteral("Toate cele %1 randuri ar fi preluate fara probleme.")
+                    .arg(report.recorded.size());
     else
-        text << QStringLiteral("Din %1 randuri, %2 ar fi preluate cu probleme; sunt marcate in fisierul afisat.")
+        text << QStringLiteral("Din %1 randuri, %2 ar fi preluate cu probleme; sunt marcate in "
+                               "fisierul afisat.")
                     .arg(report.recorded.size())
                     .arg(problems);
     const auto undated = std::count_if(report.recorded.begin(), report.recorded.end(),
                                        [](const RecordedRow& r) { return !r.date.isValid(); });
     if (undated > 0)
-        text << QStringLiteral("%1 nu au o data care poate fi citita: lista incasarilor nu le-ar arata.").arg(undated);
-    const auto early = std::count_if(report.recorded.begin(), report.recorded.end(), [&](const RecordedRow& r) {
-        return r.date.isValid() && listedFrom.isValid() && r.date < listedFrom;
-    });
+        text << QStringLiteral(
+                    "%1 nu au o data care poate fi citita: lista incasarilor nu le-ar arata.")
+                    .arg(undated);
+    const auto early =
+        std::count_if(report.recorded.begin(), report.recorded.end(), [&](const RecordedRow& r) {
+            return r.date.isValid() && listedFrom.isValid() && r.date < listedFrom;
+        });
     if (early > 0)
-        text << QStringLiteral("%1 au data inainte de %2: nu apar in lista de la aceasta data.").arg(early).arg(dateText(listedFrom));
+        text << QStringLiteral("%1 au data inainte de %2: nu apar in lista de la aceasta data.")
+                    .arg(early)
+                    .arg(dateText(listedFrom));
     const auto unplaced = std::count_if(report.recorded.begin(), report.recorded.end(),
                                         [](const RecordedRow& r) { return r.sheetRow == 0; });
     if (unplaced > 0)
-        text << QStringLiteral("%1 nu au putut fi legate de un rand din fisier; vedeti detaliile.").arg(unplaced);
+        text << QStringLiteral("%1 nu au putut fi legate de un rand din fisier; vedeti detaliile.")
+                    .arg(unplaced);
     if (report.recorded.size() != report.sentRows)
-        text << QStringLiteral("Serverul ar inregistra %1 randuri din cele %2 trimise.").arg(report.recorded.size()).arg(report.sentRows);
+        text << QStringLiteral("Serverul ar inregistra %1 randuri din cele %2 trimise.")
+                    .arg(report.recorded.size())
+                    .arg(report.sentRows);
     return text.join(QLatin1Char('\n'));
 }
 

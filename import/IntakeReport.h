@@ -29,8 +29,8 @@ struct IntakeReport {
     std::size_t sentRows = 0;
     std::vector<RecordedRow> recorded;
 
-    // Recorded rows with a problem noted, or that the listing cannot show (no date, or a date before
-    // `listedFrom`), in workbook order.
+    // Recorded rows with a problem noted, or that the listing cannot show (no date, or a date
+    // before `listedFrom`), in workbook order.
     std::vector<const RecordedRow*> rowsToShow(const QDate& listedFrom) const;
     std::size_t problemCount() const;
 };
@@ -40,7 +40,8 @@ struct IntakeReport {
 // so rows are matched on the texts it keeps as sent (receipt number, order, partner, accounts,
 // debtor or creditor, invoice number, file name; white space at either end aside), in the order
 // the rows stand in the workbook.
-IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sheet, const std::string& fileName);
+IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sheet,
+                            const std::string& fileName);
 
 // The statement that reads back the rows the current transaction recorded (whatever subtransactions
 // the function used), in the order they were stored.
@@ -48,8 +49,9 @@ QString recordedRowsSql();
 
 // Ties recorded rows to workbook rows (see readBackIntake); `texts` holds, per recorded row, the
 // eight kept texts in the order of recordedRowsSql's columns 2 to 9.
-void placeOnSheet(std::vector<RecordedRow>& recorded, const std::vector<std::vector<QString>>& texts,
-                  const sheet::Sheet& sheet, const std::string& fileName);
+void placeOnSheet(std::vector<RecordedRow>& recorded,
+                  const std::vector<std::vector<QString>>& texts, const sheet::Sheet& sheet,
+                  const std::string& fileName);
 
 // What is to be said of a row: its problem, and why the listing does not show it when it does not.
 QString noteFor(const RecordedRow& row, const QDate& listedFrom);

@@ -57,61 +57,46 @@ order by log_incasari_deb_cred_diversi.data_ch_inc, log_incasari_deb_cred_divers
 // more than it saves (about a third of the listing's time), starting workers more than they share
 // out (another half of it), and a memo cache never answers (the invoice differs from row to row)
 // and only costs an entry a row (a sixth of it).
-QString statementWith(const char* invoiceJoin)
-{
-    return QLatin1String(selectList) + QLatin1String(invoiceJoin) + QLatin1String(balanceReceiptAndOrder);
+QString statementWith(const char* invoiceJoin) {
+    return QLatin1String(selectList) + QLatin1String(invoiceJoin) +
+           QLatin1String(balanceReceiptAndOrder);
 }
 
 } // namespace
 
-QString receiptLogSql()
-{
+QString receiptLogSql() {
     return statementWith(lateralInvoice);
 }
 
-QString receiptLogReferenceSql()
-{
+QString receiptLogReferenceSql() {
     return statementWith(distinctOnInvoice);
 }
 
-std::vector<db::FieldDef> receiptLogFields()
-{
+std::vector<db::FieldDef> receiptLogFields() {
     using K = db::FieldKind;
     const auto field = [](const char* name, K kind, int length = 0, bool readOnly = false) {
         return db::FieldDef{QString::fromLatin1(name), kind, length, readOnly};
     };
     return {
-        field("data_log", K::DateTime),
-        field("data_ch_inc", K::Date),
-        field("nr_ch_inc", K::LongText),
-        field("order_id", K::LongText),
-        field("suma_incasata", K::Float),
-        field("moneda", K::LongText),
-        field("partener_ch_inc", K::LongText),
-        field("cont_sintetic", K::LongText),
-        field("cont_analitic", K::LongText),
-        field("debitor_creditor", K::LongText),
-        field("nr_fact_zuv", K::LongText),
-        field("nume_fisier", K::LongText),
-        field("err_ins_zuv", K::LongText),
-        field("data_fact", K::Date, 0, true),
-        field("tip_fact", K::Text, 7, true),
-        field("nr_fact", K::Text, 15, true),
-        field("val_fact", K::Float, 0, true),
-        field("partener", K::Text, 100, true),
-        field("rest_mon_com", K::Float, 0, true),
-        field("data_ch", K::Date, 0, true),
-        field("tip_ch", K::Text, 7, true),
-        field("nr_ch", K::Text, 15, true),
-        field("val_mon_ch", K::Float, 0, true),
-        field("moneda_ch", K::Text, 3, true),
+        field("data_log", K::DateTime),           field("data_ch_inc", K::Date),
+        field("nr_ch_inc", K::LongText),          field("order_id", K::LongText),
+        field("suma_incasata", K::Float),         field("moneda", K::LongText),
+        field("partener_ch_inc", K::LongText),    field("cont_sintetic", K::LongText),
+        field("cont_analitic", K::LongText),      field("debitor_creditor", K::LongText),
+        field("nr_fact_zuv", K::LongText),        field("nume_fisier", K::LongText),
+        field("err_ins_zuv", K::LongText),        field("data_fact", K::Date, 0, true),
+        field("tip_fact", K::Text, 7, true),      field("nr_fact", K::Text, 15, true),
+        field("val_fact", K::Float, 0, true),     field("partener", K::Text, 100, true),
+        field("rest_mon_com", K::Float, 0, true), field("data_ch", K::Date, 0, true),
+        field("tip_ch", K::Text, 7, true),        field("nr_ch", K::Text, 15, true),
+        field("val_mon_ch", K::Float, 0, true),   field("moneda_ch", K::Text, 3, true),
     };
 }
 
-std::vector<ui::GridColumn> receiptLogColumns()
-{
+std::vector<ui::GridColumn> receiptLogColumns() {
     const auto column = [](const char* field, int width, const char* caption = "") {
-        return ui::GridColumn{QString::fromLatin1(field), QString::fromLatin1(caption), width, QString()};
+        return ui::GridColumn{QString::fromLatin1(field), QString::fromLatin1(caption), width,
+                              QString()};
     };
     std::vector<ui::GridColumn> columns = {
         column("data_ch_inc", 82),
@@ -143,8 +128,7 @@ std::vector<ui::GridColumn> receiptLogColumns()
     return columns;
 }
 
-void setUpReceiptLog(db::PgQuery& query)
-{
+void setUpReceiptLog(db::PgQuery& query) {
     query.setSql(receiptLogSql());
     query.setFields(receiptLogFields());
     query.setKeyFields(QStringLiteral("data_ch_inc; nr_ch_inc;"));

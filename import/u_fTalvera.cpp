@@ -1,22 +1,22 @@
 #include "import/u_fTalvera.h"
 
+#include "core/AppError.h"
+#include "core/MessageText.h"
+#include "db/Transaction.h"
 #include "import/ReceiptGeneration.h"
 #include "import/ReceiptLogQuery.h"
 #include "intake/WorkbookIntake.h"
-#include "db/Transaction.h"
+#include "login/u_dmCon.h"
 #include "sheet/SheetError.h"
 #include "sheet/WorkbookReader.h"
-#include "login/u_dmCon.h"
 #include "ui/Anchors.h"
 #include "ui/BusyCursor.h"
 #include "ui/DataSetModel.h"
 #include "ui/DateBox.h"
-#include "ui/GridView.h"
-#include "core/AppError.h"
 #include "ui/FileDialogs.h"
+#include "ui/GridView.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageBoxes.h"
-#include "core/MessageText.h"
 #include "ui/ProblemTint.h"
 #include "ui/ScreenFit.h"
 #include "ui/SheetPreview.h"
@@ -43,11 +43,12 @@ constexpr int designedPanelHeight = 456;
 TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     : QWidget(parent)
     , dsLogIncasariDebCredDiversi(dm.conZuv, QStringLiteral("dsLogIncasariDebCredDiversi"))
-    , o_generare_incasare_deb_cred_diversi(dm.conZuv, QStringLiteral("o_generare_incasare_deb_cred_diversi"))
-    , o_incasari_deb_cred_diversi_log_ins(dm.conZuv, QStringLiteral("o_incasari_deb_cred_diversi_log_ins"))
+    , o_generare_incasare_deb_cred_diversi(dm.conZuv,
+                                           QStringLiteral("o_generare_incasare_deb_cred_diversi"))
+    , o_incasari_deb_cred_diversi_log_ins(dm.conZuv,
+                                          QStringLiteral("o_incasari_deb_cred_diversi_log_ins"))
     , m_ui(std::make_unique<Ui::TfTalvera>())
-    , m_dm(dm)
-{
+    , m_dm(dm) {
     m_ui->setupUi(this);
     Panel1 = m_ui->Panel1;
     Panel2 = m_ui->Panel2;
@@ -66,8 +67,8 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     o_generare_incasare_deb_cred_diversi.setSql(receipts::generationSql());
     o_incasari_deb_cred_diversi_log_ins.setSql(
         QStringLiteral("SELECT * FROM o_incasari_deb_cred_diversi_log_ins(:pjsonincasdebcred)"));
-    dsouLogIncasariDebCredDiversi =
-        std::make_unique<ui::DataSetModel>(dsLogIncasariDebCredDiversi, receipts::receiptLogColumns());
+    dsouLogIncasariDebCredDiversi = std::make_unique<ui::DataSetModel>(
+        dsLogIncasariDebCredDiversi, receipts::receiptLogColumns());
     cxGrid1->setModel(dsouLogIncasariDebCredDiversi.get());
     cxGrid1->setStyleSheetOf(dm.GridTableViewStyleSheetDevExpress);
     dsouLogIncasariDebCredDiversi->tintRowsWith(QStringLiteral("err_ins_zuv"), ui::problemTint());
@@ -85,7 +86,8 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     Panel2->setMinimumWidth(ui::minimumToShowChildren(Panel2).width());
     Panel2->hide();
 
-    connect(ButtonCauta, &QPushButton::clicked, this, ui::guarded(this, [this] { ButtonCautaClick(); }));
+    connect(ButtonCauta, &QPushButton::clicked, this,
+            ui::guarded(this, [this] { ButtonCautaClick(); }));
     connect(ButtonImportaIncasarea, &QPushButton::clicked, this,
             ui::guarded(this, [this] { ButtonImportaIncasareaClick(); }));
     connect(ButtonImportaToateIncasarile, &QPushButton::clicked, this,
@@ -94,7 +96,8 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
             ui::guarded(this, [this] { ButtonPreluareFisierExcelClick(); }));
     connect(ButtonVerificareFisierExcel, &QPushButton::clicked, this,
             ui::guarded(this, [this] { ButtonVerificareFisierExcelClick(); }));
-    connect(ButtonInchidePanel, &QPushButton::clicked, this, ui::guarded(this, [this] { ButtonInchidePanelClick(); }));
+    connect(ButtonInchidePanel, &QPushButton::clicked, this,
+            ui::guarded(this, [this] { ButtonInchidePanelClick(); }));
     connect(cxGrid1, &ui::GridView::currentModelRowChanged, this, [this] { showCurrentMemo(); });
     cxDBMemo1->installEventFilter(this);
     // Tab leaves the memo, as it leaves every other box of the window.
@@ -103,15 +106,13 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
 
 TfTalvera::~TfTalvera() = default;
 
-void TfTalvera::bringForward()
-{
+void TfTalvera::bringForward() {
     show();
     raise();
     activateWindow();
 }
 
-void TfTalvera::showEvent(QShowEvent* event)
-{
+void TfTalvera::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A window restored from the task bar was visible all along; only a real showing counts.
     if (!event->spontaneous()) {
@@ -120,21 +121,18 @@ void TfTalvera::showEvent(QShowEvent* event)
     }
 }
 
-void TfTalvera::FormShow()
-{
+void TfTalvera::FormShow() {
     cxDateEditDataIncep->setDateValue(QDate::currentDate().addDays(-30));
 }
 
-void TfTalvera::ButtonCautaClick()
-{
+void TfTalvera::ButtonCautaClick() {
     dsLogIncasariDebCredDiversi.setParam(QStringLiteral("pDataIncep"),
                                          db::ParamValue::date(cxDateEditDataIncep->dateValue()));
     rerunLog();
     m_listedFrom = cxDateEditDataIncep->dateValue();
 }
 
-void TfTalvera::rerunLog()
-{
+void TfTalvera::rerunLog() {
     ui::BusyCursor busy;
     if (dsLogIncasariDebCredDiversi.isOpen())
         dsLogIncasariDebCredDiversi.refresh();
@@ -145,31 +143,31 @@ void TfTalvera::rerunLog()
     showCurrentMemo();
 }
 
-void TfTalvera::requireLogListed() const
-{
+void TfTalvera::requireLogListed() const {
     if (!dsLogIncasariDebCredDiversi.isOpen())
         throw core::AppError(QStringLiteral("Apasati butonul \"Cauta\""));
 }
 
-bool TfTalvera::isImported(int row) const
-{
+bool TfTalvera::isImported(int row) const {
     return !dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nr_ch")).isNull();
 }
 
-void TfTalvera::generateFor(int row)
-{
+void TfTalvera::generateFor(int row) {
     db::PgFunctionCall& call = o_generare_incasare_deb_cred_diversi;
     call.setParam(QStringLiteral("pEmitent"), db::ParamValue::longText(m_dm.glUser));
-    call.setParam(QStringLiteral("pDataChInc"),
-                  db::ParamValue::date(dsLogIncasariDebCredDiversi.value(row, QStringLiteral("data_ch_inc")).asDate()));
-    call.setParam(QStringLiteral("pNrChInc"),
-                  db::ParamValue::longText(dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nr_ch_inc")).asString()));
+    call.setParam(
+        QStringLiteral("pDataChInc"),
+        db::ParamValue::date(
+            dsLogIncasariDebCredDiversi.value(row, QStringLiteral("data_ch_inc")).asDate()));
+    call.setParam(
+        QStringLiteral("pNrChInc"),
+        db::ParamValue::longText(
+            dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nr_ch_inc")).asString()));
     ui::BusyCursor busy;
     call.execute();
 }
 
-void TfTalvera::ButtonImportaIncasareaClick()
-{
+void TfTalvera::ButtonImportaIncasareaClick() {
     // A log not listed yet holds no rows.
     if (!dsLogIncasariDebCredDiversi.isOpen() || dsLogIncasariDebCredDiversi.isEmpty())
         throw core::AppError(QStringLiteral("Nu aveti inregistrari."));
@@ -187,8 +185,7 @@ void TfTalvera::ButtonImportaIncasareaClick()
     rerunLog();
 }
 
-void TfTalvera::ButtonImportaToateIncasarileClick()
-{
+void TfTalvera::ButtonImportaToateIncasarileClick() {
     requireLogListed();
     rerunLog();
     if (dsLogIncasariDebCredDiversi.isEmpty())
@@ -197,8 +194,7 @@ void TfTalvera::ButtonImportaToateIncasarileClick()
     rerunLog();
 }
 
-void TfTalvera::generateShownRows()
-{
+void TfTalvera::generateShownRows() {
     // The rows as the grid shows them, in its order and through its filter row. The log is not
     // re-run between calls, so the list stays valid for the whole walk.
     const std::vector<int> rows = cxGrid1->shownModelRows();
@@ -212,7 +208,9 @@ void TfTalvera::generateShownRows()
     progress.setCancelButtonText(QStringLiteral("Opreste"));
     // The count is written into the label directly: the dialog's own setter measures and resizes
     // the dialog at every row. Sized once for the longest count.
-    const auto walked = [n](int k) { return QStringLiteral("Incasari parcurse: %1 din %2").arg(k).arg(n); };
+    const auto walked = [n](int k) {
+        return QStringLiteral("Incasari parcurse: %1 din %2").arg(k).arg(n);
+    };
     auto* label = new QLabel(walked(n));
     progress.setLabel(label);
     label->setText(walked(0));
@@ -237,8 +235,7 @@ void TfTalvera::generateShownRows()
     progress.setValue(n);
 }
 
-void TfTalvera::ButtonPreluareFisierExcelClick()
-{
+void TfTalvera::ButtonPreluareFisierExcelClick() {
     QElapsedTimer clock;
     clock.start();
     lastIntakeTimes = {};
@@ -248,23 +245,23 @@ void TfTalvera::ButtonPreluareFisierExcelClick()
     clock.restart();
     rerunLog();
     lastIntakeTimes.listing = clock.elapsed();
-    const QString details = report.problemCount() > 0 ? receipts::reportDetails(report, m_listedFrom) : QString();
+    const QString details =
+        report.problemCount() > 0 ? receipts::reportDetails(report, m_listedFrom) : QString();
     ui::showInformation(this, QStringLiteral("Fisierul Excel a fost preluat."), details);
 }
 
-void TfTalvera::ButtonVerificareFisierExcelClick()
-{
+void TfTalvera::ButtonVerificareFisierExcelClick() {
     const QString file = chooseAndLoadWorkbook();
     const receipts::IntakeReport report = sendWorkbook(file, Outcome::Discard);
     Panel2->show();
     dxSpreadSheet1->setRowNotes(receipts::rowNotes(report, m_listedFrom));
     if (!dxSpreadSheet1->rowNotes().empty())
         dxSpreadSheet1->selectCell(1, dxSpreadSheet1->rowNotes().begin()->first);
-    ui::showInformation(this, receipts::dryRunSummary(report, m_listedFrom), receipts::reportDetails(report, m_listedFrom));
+    ui::showInformation(this, receipts::dryRunSummary(report, m_listedFrom),
+                        receipts::reportDetails(report, m_listedFrom));
 }
 
-QString TfTalvera::chooseAndLoadWorkbook()
-{
+QString TfTalvera::chooseAndLoadWorkbook() {
     requireLogListed();
     const QString file = ui::FileDialogs::current().openFileName(this);
     if (file.isEmpty())
@@ -275,21 +272,20 @@ QString TfTalvera::chooseAndLoadWorkbook()
     return file;
 }
 
-void TfTalvera::loadPreview(const QString& file)
-{
+void TfTalvera::loadPreview(const QString& file) {
     dxSpreadSheet1->clear();
     m_loaded = {}; // the last workbook's memory goes before the next is read
     ui::BusyCursor busy;
     try {
-        m_loaded = sheet::readActiveSheet(QFile::encodeName(file).toStdString(), sheet::RegionalFormat::fromEnvironment());
+        m_loaded = sheet::readActiveSheet(QFile::encodeName(file).toStdString(),
+                                          sheet::RegionalFormat::fromEnvironment());
     } catch (const sheet::SheetError& e) {
         throw core::AppError(QString::fromUtf8(e.what()));
     }
     dxSpreadSheet1->showSheet(m_loaded);
 }
 
-receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outcome)
-{
+receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outcome) {
     try {
         const sheet::Sheet& loaded = m_loaded;
         receipts::checkHeader(loaded);
@@ -299,7 +295,8 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outc
         // The payload goes to the server as the UTF-8 it was built in.
         o_incasari_deb_cred_diversi_log_ins.setParam(
             QStringLiteral("pJsonIncasDebCred"),
-            db::ParamValue::longTextUtf8(QByteArray::fromStdString(receipts::buildPayload(loaded, fileName))));
+            db::ParamValue::longTextUtf8(
+                QByteArray::fromStdString(receipts::buildPayload(loaded, fileName))));
         lastIntakeTimes.payload = clock.restart();
         ui::BusyCursor busy;
         // The rows the call recorded are read back before they are kept or thrown away.
@@ -312,7 +309,8 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outc
             transaction.rollback();
         lastIntakeTimes.call = clock.elapsed();
         // Not kept past the call: it may be hundreds of megabytes.
-        o_incasari_deb_cred_diversi_log_ins.setParam(QStringLiteral("pJsonIncasDebCred"), db::ParamValue::null(db::FieldKind::LongText));
+        o_incasari_deb_cred_diversi_log_ins.setParam(QStringLiteral("pJsonIncasDebCred"),
+                                                     db::ParamValue::null(db::FieldKind::LongText));
         return report;
     } catch (const std::exception& e) {
         // The user sees what was read, with the cell at fault when there is one.
@@ -323,25 +321,23 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outc
     }
 }
 
-void TfTalvera::ButtonInchidePanelClick()
-{
+void TfTalvera::ButtonInchidePanelClick() {
     Panel2->hide();
     dxSpreadSheet1->clear();
     m_loaded = {};
 }
 
-void TfTalvera::showCurrentMemo()
-{
+void TfTalvera::showCurrentMemo() {
     const int row = cxGrid1->currentModelRow();
     const int column = dsouLogIncasariDebCredDiversi->columnOf(QStringLiteral("err_ins_zuv"));
-    const QString text = row >= 0 ? dsouLogIncasariDebCredDiversi->index(row, column).data(Qt::EditRole).toString()
-                                  : QString();
+    const QString text =
+        row >= 0 ? dsouLogIncasariDebCredDiversi->index(row, column).data(Qt::EditRole).toString()
+                 : QString();
     if (cxDBMemo1->toPlainText() != text)
         cxDBMemo1->setPlainText(text);
 }
 
-void TfTalvera::postMemo()
-{
+void TfTalvera::postMemo() {
     const int row = cxGrid1->currentModelRow();
     if (row < 0)
         return;
@@ -352,8 +348,7 @@ void TfTalvera::postMemo()
         dsouLogIncasariDebCredDiversi->setData(cell, text.isEmpty() ? QVariant() : QVariant(text));
 }
 
-bool TfTalvera::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfTalvera::eventFilter(QObject* watched, QEvent* event) {
     // The memo edits the current row's err_ins_zuv; leaving it writes the change.
     if (watched == cxDBMemo1 && event->type() == QEvent::FocusOut)
         ui::guarded(this, [this] { postMemo(); })();

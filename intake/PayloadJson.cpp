@@ -2,8 +2,7 @@
 
 namespace receipts {
 
-void appendJsonString(std::string& out, std::string_view text)
-{
+void appendJsonString(std::string& out, std::string_view text) {
     // Most texts need no escape: they go in with their quotes in one step.
     std::size_t first = 0;
     while (first < text.size()) {
@@ -31,13 +30,27 @@ void appendJsonString(std::string& out, std::string_view text)
         out.append(text.substr(plain, i - plain));
         plain = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         default:
             out += "\\u00";
             out += hex[c >> 4];

@@ -29,8 +29,7 @@ const Column columns[10] = {
     {"nr.fact zuv", "Nr.fact ZUV", "nrFactZuv"},
 };
 
-std::string asciiLower(std::string text)
-{
+std::string asciiLower(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -38,16 +37,15 @@ std::string asciiLower(std::string text)
     return text;
 }
 
-QString name(std::uint32_t column, std::uint32_t row)
-{
+QString name(std::uint32_t column, std::uint32_t row) {
     return QString::fromStdString(sheet::cellName(column, row));
 }
 
 } // namespace
 
-bool hasWorkbookExtension(const QString& fileName)
-{
-    const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+bool hasWorkbookExtension(const QString& fileName) {
+    const qsizetype slash =
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     const QString base = fileName.mid(slash + 1);
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -60,17 +58,17 @@ bool hasWorkbookExtension(const QString& fileName)
     return extension == QLatin1String(".xlsx");
 }
 
-void checkHeader(const sheet::Sheet& sheet)
-{
+void checkHeader(const sheet::Sheet& sheet) {
     const sheet::Row* header = sheet.findRow(1);
     for (std::uint32_t c = 1; c <= 10; ++c) {
         if (!header || !header->find(c))
             throw IntakeError(QStringLiteral("Lipseste celula ") + name(c, 1), c, 1);
         const Column& expected = columns[c - 1];
         if (asciiLower(std::string(header->find(c)->text())) != expected.header)
-            throw IntakeError(QStringLiteral(" Coloana ") + QString::fromStdString(sheet::columnLetters(c))
-                                  + QStringLiteral(" din fisier trebuie sa se numeasca \"")
-                                  + QLatin1String(expected.named) + QLatin1Char('"'),
+            throw IntakeError(QStringLiteral(" Coloana ") +
+                                  QString::fromStdString(sheet::columnLetters(c)) +
+                                  QStringLiteral(" din fisier trebuie sa se numeasca \"") +
+                                  QLatin1String(expected.named) + QLatin1Char('"'),
                               c, 1);
     }
 }
@@ -78,20 +76,21 @@ void checkHeader(const sheet::Sheet& sheet)
 namespace {
 
 // Every data row from 2 to the last present one, with its cells A to J.
-void checkDataRows(const sheet::Sheet& sheet)
-{
+void checkDataRows(const sheet::Sheet& sheet) {
     std::uint32_t expectedRow = 2;
     for (const sheet::Row& row : sheet.rows()) {
         if (row.number < 2)
             continue;
         if (row.number != expectedRow)
-            throw IntakeError(QStringLiteral("Lipseste randul %1 din fisier").arg(expectedRow), 1, expectedRow);
+            throw IntakeError(QStringLiteral("Lipseste randul %1 din fisier").arg(expectedRow), 1,
+                              expectedRow);
         ++expectedRow;
         // Cells are in column order, one a column: A to J are present when the first ten cells
         // are in columns 1 to 10, and the first that is not names the first absent column.
         for (std::uint32_t c = 1; c <= 10; ++c) {
             if (row.cells.size() < c || row.cells[c - 1].column() != c)
-                throw IntakeError(QStringLiteral("Lipseste celula ") + name(c, row.number), c, row.number);
+                throw IntakeError(QStringLiteral("Lipseste celula ") + name(c, row.number), c,
+                                  row.number);
         }
     }
 }
@@ -99,8 +98,7 @@ void checkDataRows(const sheet::Sheet& sheet)
 // Writes the data rows' objects, each but the array's first after a comma.
 class RowWriter {
 public:
-    explicit RowWriter(const std::string& fileName)
-    {
+    explicit RowWriter(const std::string& fileName) {
         // What comes before each value: the object's opening or the comma, then the quoted key.
         for (std::size_t c = 0; c < 10; ++c)
             m_before[c] = std::string(c == 0 ? "{\"" : ",\"") + columns[c].key + "\":";
@@ -109,8 +107,7 @@ public:
         m_fileJson += '}';
     }
 
-    void append(std::string& out, const sheet::Row& row, bool first) const
-    {
+    void append(std::string& out, const sheet::Row& row, bool first) const {
         if (!first)
             out += ',';
         // The rows are checked: A to J are its first ten cells.
@@ -128,8 +125,7 @@ private:
 
 } // namespace
 
-std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
-{
+std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName) {
     // Sized up front: growing a payload of hundreds of megabytes by doubling would copy it over
     // and over. Escapes may still add a little.
     std::size_t perRow = fileName.size() + std::strlen("{\"numeFisier\":\"\"}") + 1;
@@ -143,13 +139,13 @@ std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
     }
     std::string out;
     out.reserve(size + size / 32);
-    writePayload(sheet, fileName, std::size_t{1} << 20, [&](std::string_view piece) { out.append(piece); });
+    writePayload(sheet, fileName, std::size_t{1} << 20,
+                 [&](std::string_view piece) { out.append(piece); });
     return out;
 }
 
 void writePayload(const sheet::Sheet& sheet, const std::string& fileName, std::size_t pieceBytes,
-                  const std::function<void(std::string_view)>& sink)
-{
+                  const std::function<void(std::string_view)>& sink) {
     checkDataRows(sheet);
     const RowWriter writer(fileName);
     std::string piece;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheet/Sheet.h"
 #include "core/AppError.h"
+#include "sheet/Sheet.h"
 
 #include <QString>
 
@@ -20,9 +20,7 @@ public:
     IntakeError(const QString& message, std::uint32_t column, std::uint32_t row)
         : core::AppError(message)
         , m_column(column)
-        , m_row(row)
-    {
-    }
+        , m_row(row) {}
     std::uint32_t column() const { return m_column; }
     std::uint32_t row() const { return m_row; }
 

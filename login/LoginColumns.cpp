@@ -12,9 +12,7 @@ struct Column {
     int length;
 };
 
-template <std::size_t N>
-std::vector<db::FieldDef> fieldsOf(const Column (&columns)[N])
-{
+template <std::size_t N> std::vector<db::FieldDef> fieldsOf(const Column (&columns)[N]) {
     std::vector<db::FieldDef> fields;
     fields.reserve(N);
     for (const Column& c : columns)
@@ -225,21 +223,27 @@ const Column euColumns[] = {
 };
 
 const Column zuvMobilColumns[] = {
-    {"nume_firma", K::Text, 200},
-    {"ip", K::LongText, 0},
-    {"port", K::Integer, 0},
-    {"db_name", K::LongText, 0},
-    {"activ", K::Boolean, 0},
-    {"m_site", K::Boolean, 0},
+    {"nume_firma", K::Text, 200},  {"ip", K::LongText, 0},   {"port", K::Integer, 0},
+    {"db_name", K::LongText, 0},   {"activ", K::Boolean, 0}, {"m_site", K::Boolean, 0},
     {"pw_hash_type", K::Text, 23},
 };
 
 } // namespace
 
-std::vector<db::FieldDef> emitentFields() { return fieldsOf(emitentColumns); }
-std::vector<db::FieldDef> aplicatieMobFields() { return fieldsOf(aplicatieMobColumns); }
-std::vector<db::FieldDef> aplicatieMobEmitentFields() { return fieldsOf(aplicatieMobEmitentColumns); }
-std::vector<db::FieldDef> euFields() { return fieldsOf(euColumns); }
-std::vector<db::FieldDef> zuvMobilFields() { return fieldsOf(zuvMobilColumns); }
+std::vector<db::FieldDef> emitentFields() {
+    return fieldsOf(emitentColumns);
+}
+std::vector<db::FieldDef> aplicatieMobFields() {
+    return fieldsOf(aplicatieMobColumns);
+}
+std::vector<db::FieldDef> aplicatieMobEmitentFields() {
+    return fieldsOf(aplicatieMobEmitentColumns);
+}
+std::vector<db::FieldDef> euFields() {
+    return fieldsOf(euColumns);
+}
+std::vector<db::FieldDef> zuvMobilFields() {
+    return fieldsOf(zuvMobilColumns);
+}
 
 } // namespace login

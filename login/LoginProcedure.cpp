@@ -1,23 +1,21 @@
 #include "login/LoginProcedure.h"
 
+#include "core/AppError.h"
 #include "db/PgQuery.h"
 #include "login/u_dmCon.h"
-#include "core/AppError.h"
 
 #include <QCryptographicHash>
 
 namespace login {
 
-QString passwordForm(const QString& hashType, const QString& password)
-{
+QString passwordForm(const QString& hashType, const QString& password) {
     if (hashType == QLatin1String("HashSHA2"))
         return QString::fromLatin1(
             QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
     return password;
 }
 
-QString jasProtocolFor(const QString& jasIp)
-{
+QString jasProtocolFor(const QString& jasIp) {
     return jasIp.contains(QLatin1String("8080")) ? QStringLiteral("http") : QStringLiteral("https");
 }
 
@@ -28,11 +26,8 @@ class CheckQueriesCloser {
 public:
     CheckQueriesCloser(TdmCon& dm, db::PgQuery& dsZuvMobil)
         : m_dm(dm)
-        , m_dsZuvMobil(dsZuvMobil)
-    {
-    }
-    ~CheckQueriesCloser()
-    {
+        , m_dsZuvMobil(dsZuvMobil) {}
+    ~CheckQueriesCloser() {
         m_dm.dsAplicatieMob.close();
         m_dm.dsEmitent.close();
         m_dsZuvMobil.close();
@@ -47,8 +42,8 @@ private:
 
 } // namespace
 
-void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title, const LoginAttempt& attempt)
-{
+void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title,
+                 const LoginAttempt& attempt) {
     dm.glNumeFirma = attempt.company;
 
     dm.ensureConfigured();
@@ -73,7 +68,8 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title, cons
     dm.dsEmitent.close();
     dm.dsEmitent.setParam(QStringLiteral("pEmitent"), db::ParamValue::text(attempt.user));
     const QString hashType = dsZuvMobil.value(0, QStringLiteral("pw_hash_type")).asString();
-    dm.dsEmitent.setParam(QStringLiteral("pP"), db::ParamValue::text(passwordForm(hashType, attempt.password)));
+    dm.dsEmitent.setParam(QStringLiteral("pP"),
+                          db::ParamValue::text(passwordForm(hashType, attempt.password)));
     dm.dsEmitent.open();
     if (dm.dsEmitent.isEmpty())
         throw core::AppError(QStringLiteral("User, Password eronate"));
@@ -82,15 +78,17 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title, cons
     dm.dsAplicatieMob.setParam(QStringLiteral("pAplicatieMob"), db::ParamValue::text(title));
     dm.dsAplicatieMob.open();
     if (dm.dsAplicatieMob.isEmpty())
-        throw core::AppError(QStringLiteral("Aplicatia ") + title + QStringLiteral(" nu este disponibila"));
+        throw core::AppError(QStringLiteral("Aplicatia ") + title +
+                             QStringLiteral(" nu este disponibila"));
 
     dm.dsAplicatieMobEmitent.close();
-    dm.dsAplicatieMobEmitent.setParam(QStringLiteral("pEmitent"), db::ParamValue::text(attempt.user));
+    dm.dsAplicatieMobEmitent.setParam(QStringLiteral("pEmitent"),
+                                      db::ParamValue::text(attempt.user));
     dm.dsAplicatieMobEmitent.setParam(QStringLiteral("pAplicatieMob"), db::ParamValue::text(title));
     dm.dsAplicatieMobEmitent.open();
     if (dm.dsAplicatieMobEmitent.isEmpty())
-        throw core::AppError(QStringLiteral("Aplicatia ") + title
-                           + QStringLiteral(" nu este disponibila pentru user-ul ") + attempt.user);
+        throw core::AppError(QStringLiteral("Aplicatia ") + title +
+                             QStringLiteral(" nu este disponibila pentru user-ul ") + attempt.user);
 
     dm.glUser = attempt.user;
     dm.glUserPass = attempt.password;
@@ -102,7 +100,8 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title, cons
         dm.dsEu.refresh();
     else
         dm.dsEu.open();
-    dm.glJasIP = dm.dsEu.isEmpty() ? QString() : dm.dsEu.value(0, QStringLiteral("jas_ip")).asString();
+    dm.glJasIP =
+        dm.dsEu.isEmpty() ? QString() : dm.dsEu.value(0, QStringLiteral("jas_ip")).asString();
     dm.glJasProtocol = jasProtocolFor(dm.glJasIP);
 }
 

@@ -27,9 +27,10 @@ struct LoginAttempt {
 // The verification procedure: looks the company up in the directory (dsZuvMobil, on the
 // directory connection), points the company connection at its database, checks the user's
 // password and that the application (by its title) is enabled for the company and granted to the
-// user, and fills the login context. Throws core::AppError with the check's message, or db::DbError,
-// at the first failure. Whatever happens, dsAplicatieMob, dsEmitent and dsZuvMobil are closed at
-// the end; dsAplicatieMobEmitent and dsEu stay open after a success.
-void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title, const LoginAttempt& attempt);
+// user, and fills the login context. Throws core::AppError with the check's message, or
+// db::DbError, at the first failure. Whatever happens, dsAplicatieMob, dsEmitent and dsZuvMobil are
+// closed at the end; dsAplicatieMobEmitent and dsEu stay open after a success.
+void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title,
+                 const LoginAttempt& attempt);
 
 } // namespace login

@@ -10,8 +10,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include <unistd.h>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace login {
 
@@ -23,13 +23,12 @@ constexpr qint64 maximumFileSize = 64 * 1024;
 const QString companyField = QStringLiteral("company");
 const QString usernameField = QStringLiteral("username");
 
-[[noreturn]] void fail(const QString& path, const QString& why)
-{
-    throw core::AppError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(QDir::toNativeSeparators(path), why));
+[[noreturn]] void fail(const QString& path, const QString& why) {
+    throw core::AppError(QStringLiteral("Fisierul %1 nu poate fi citit: %2")
+                             .arg(QDir::toNativeSeparators(path), why));
 }
 
-void checkFields(const QString& path, const QJsonValue& fields)
-{
+void checkFields(const QString& path, const QJsonValue& fields) {
     if (!fields.isArray())
         fail(path, QStringLiteral("lipsesc definitiile campurilor"));
     bool company = false;
@@ -46,8 +45,7 @@ void checkFields(const QString& path, const QJsonValue& fields)
         fail(path, QStringLiteral("campurile company si username nu sunt definite"));
 }
 
-QString fieldValue(const QString& path, const QJsonObject& row, const QString& field)
-{
+QString fieldValue(const QString& path, const QJsonObject& row, const QString& field) {
     const QJsonValue value = row.value(field);
     if (value.isUndefined() || value.isNull())
         return {};
@@ -58,8 +56,7 @@ QString fieldValue(const QString& path, const QJsonObject& row, const QString& f
 
 } // namespace
 
-QString RememberedLogin::defaultPath()
-{
+QString RememberedLogin::defaultPath() {
 #ifdef Q_OS_WIN
     const QString folder = qEnvironmentVariable("APPDATA");
 #else
@@ -68,52 +65,46 @@ QString RememberedLogin::defaultPath()
     return QDir(folder).filePath(QString::fromLatin1(fileName));
 }
 
-void RememberedLogin::open()
-{
+void RememberedLogin::open() {
     if (!m_open) {
         m_rows.clear();
         m_open = true;
     }
 }
 
-void RememberedLogin::close()
-{
+void RememberedLogin::close() {
     m_open = false;
     m_rows.clear();
 }
 
-const RememberedLogin::Row* RememberedLogin::current() const
-{
+const RememberedLogin::Row* RememberedLogin::current() const {
     return m_open && !m_rows.empty() ? &m_rows.front() : nullptr;
 }
 
-RememberedLogin::Row& RememberedLogin::currentForWriting()
-{
+RememberedLogin::Row& RememberedLogin::currentForWriting() {
     if (m_rows.empty())
         m_rows.push_back({});
     return m_rows.front();
 }
 
-void RememberedLogin::setCompany(const QString& value)
-{
+void RememberedLogin::setCompany(const QString& value) {
     if (m_open)
         currentForWriting().company = value.left(fieldSize);
 }
 
-void RememberedLogin::setUsername(const QString& value)
-{
+void RememberedLogin::setUsername(const QString& value) {
     if (m_open)
         currentForWriting().username = value.left(fieldSize);
 }
 
-void RememberedLogin::load(const QString& path)
-{
+void RememberedLogin::load(const QString& path) {
     close();
     const QFileInfo info(path);
     if (!info.isFile())
         fail(path, QStringLiteral("nu este un fisier"));
     if (info.size() > maximumFileSize)
-        fail(path, QStringLiteral("are %1 octeti, prea mult pentru un login memorat").arg(info.size()));
+        fail(path,
+             QStringLiteral("are %1 octeti, prea mult pentru un login memorat").arg(info.size()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(path, file.errorString());
@@ -138,14 +129,14 @@ void RememberedLogin::load(const QString& path)
     for (const QJsonValue& r : rows.toArray()) {
         if (!r.isObject())
             fail(path, QStringLiteral("un rand nu este un obiect JSON"));
-        loaded.push_back({fieldValue(path, r.toObject(), companyField), fieldValue(path, r.toObject(), usernameField)});
+        loaded.push_back({fieldValue(path, r.toObject(), companyField),
+                          fieldValue(path, r.toObject(), usernameField)});
     }
     m_rows = std::move(loaded);
     m_open = true;
 }
 
-void RememberedLogin::save(const QString& path) const
-{
+void RememberedLogin::save(const QString& path) const {
     QJsonArray fields;
     for (const QString& name : {companyField, usernameField})
         fields.append(QJsonObject{{QStringLiteral("name"), name},
@@ -156,12 +147,13 @@ void RememberedLogin::save(const QString& path) const
         for (const Row& row : m_rows)
             rows.append(QJsonObject{{companyField, row.company}, {usernameField, row.username}});
     }
-    const QByteArray content =
-        QJsonDocument(QJsonObject{{QStringLiteral("fields"), fields}, {QStringLiteral("rows"), rows}})
-            .toJson(QJsonDocument::Indented);
+    const QByteArray content = QJsonDocument(QJsonObject{{QStringLiteral("fields"), fields},
+                                                         {QStringLiteral("rows"), rows}})
+                                   .toJson(QJsonDocument::Indented);
 
     const auto failSave = [&](const QString& why) {
-        throw core::AppError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(QDir::toNativeSeparators(path), why));
+        throw core::AppError(QStringLiteral("Fisierul %1 nu poate fi scris: %2")
+                                 .arg(QDir::toNativeSeparators(path), why));
     };
     // Only a regular file of the user's own is replaced, and never through a symbolic link: a link
     // planted there would have the save replace (or create) whatever it points at, and a FIFO

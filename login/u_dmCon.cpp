@@ -9,8 +9,7 @@ namespace {
 const QString databaseAccount = QStringLiteral("zuv");
 
 // What both connections share: the fixed account, the time-out and the application's name.
-db::ConnectionSettings accountSettings()
-{
+db::ConnectionSettings accountSettings() {
     db::ConnectionSettings s;
     s.user = databaseAccount;
     s.sslMode = db::SslMode::Require;
@@ -19,16 +18,14 @@ db::ConnectionSettings accountSettings()
     return s;
 }
 
-db::ConnectionSettings directorySettings()
-{
+db::ConnectionSettings directorySettings() {
     db::ConnectionSettings s = accountSettings();
     s.port = 5432;
     s.database = QStringLiteral("zuv_mob");
     return s;
 }
 
-db::ConnectionSettings companySettings()
-{
+db::ConnectionSettings companySettings() {
     db::ConnectionSettings s = accountSettings();
     // A placeholder only: the login points the connection at the company's own database.
     s.database = QStringLiteral("zuv1");
@@ -37,8 +34,7 @@ db::ConnectionSettings companySettings()
 }
 
 ui::GridStyle style(const char* background, const char* text = nullptr,
-                    std::optional<QFont> font = std::nullopt)
-{
+                    std::optional<QFont> font = std::nullopt) {
     ui::GridStyle s;
     if (background)
         s.background = QColor(QLatin1String(background));
@@ -48,16 +44,14 @@ ui::GridStyle style(const char* background, const char* text = nullptr,
     return s;
 }
 
-QFont sansSerif(bool bold)
-{
+QFont sansSerif(bool bold) {
     QFont font(QStringLiteral("MS Sans Serif"), 8);
     font.setStyleHint(QFont::SansSerif);
     font.setBold(bold);
     return font;
 }
 
-ui::GridStyleSheet devExpressStyleSheet()
-{
+ui::GridStyleSheet devExpressStyleSheet() {
     ui::GridStyleSheet sheet;
     sheet.background = style("#FFFBF0");
     sheet.content = style("#D9EAF7", "#000000", sansSerif(false));
@@ -89,43 +83,43 @@ TdmCon::TdmCon(ConfigSource config, QObject* parent)
     , dsAplicatieMobEmitent(conZuv, QStringLiteral("dsAplicatieMobEmitent"))
     , dsEu(conZuv, QStringLiteral("dsEu"))
     , GridTableViewStyleSheetDevExpress(devExpressStyleSheet())
-    , m_config(std::move(config))
-{
+    , m_config(std::move(config)) {
     setObjectName(QStringLiteral("dmCon"));
     dsEmitent.setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from emitent"),
                                  QStringLiteral("where emitent = :pEmitent"),
-                                 QStringLiteral("  and operator_parola = :pP"), QStringLiteral(";")});
+                                 QStringLiteral("  and operator_parola = :pP"),
+                                 QStringLiteral(";")});
     dsEmitent.setFields(login::emitentFields());
-    dsAplicatieMob.setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from aplicatie_mob"),
-                                      QStringLiteral("where lower(aplicatie_mob) = lower(:pAplicatieMob)"),
-                                      QStringLiteral("  and activ"), QStringLiteral(";")});
+    dsAplicatieMob.setSql(
+        QStringList{QStringLiteral("select *"), QStringLiteral("from aplicatie_mob"),
+                    QStringLiteral("where lower(aplicatie_mob) = lower(:pAplicatieMob)"),
+                    QStringLiteral("  and activ"), QStringLiteral(";")});
     dsAplicatieMob.setFields(login::aplicatieMobFields());
-    dsAplicatieMobEmitent.setSql(
-        QStringList{QStringLiteral("select *"), QStringLiteral("from aplicatie_mob_emitent"),
-                    QStringLiteral("where emitent = :pEmitent"),
-                    QStringLiteral("  and lower(aplicatie_mob) = lower(:pAplicatieMob)"), QStringLiteral(";")});
+    dsAplicatieMobEmitent.setSql(QStringList{
+        QStringLiteral("select *"), QStringLiteral("from aplicatie_mob_emitent"),
+        QStringLiteral("where emitent = :pEmitent"),
+        QStringLiteral("  and lower(aplicatie_mob) = lower(:pAplicatieMob)"), QStringLiteral(";")});
     dsAplicatieMobEmitent.setFields(login::aplicatieMobEmitentFields());
-    dsEu.setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from eu"), QStringLiteral(";")});
+    dsEu.setSql(
+        QStringList{QStringLiteral("select *"), QStringLiteral("from eu"), QStringLiteral(";")});
     dsEu.setFields(login::euFields());
 }
 
-std::vector<std::pair<QString, QString>> TdmCon::companySessionOptions()
-{
+std::vector<std::pair<QString, QString>> TdmCon::companySessionOptions() {
     // What the receipt log's listing needs of the server (the reasons are beside the listing).
     return {{QStringLiteral("jit"), QStringLiteral("off")},
             {QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("0")},
             {QStringLiteral("enable_memoize"), QStringLiteral("off")}};
 }
 
-void TdmCon::setUpDirectoryLookup(db::PgQuery& dsZuvMobil)
-{
+void TdmCon::setUpDirectoryLookup(db::PgQuery& dsZuvMobil) {
     dsZuvMobil.setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from m_firma"),
-                                  QStringLiteral("where nume_firma = :pNumeFirma"), QStringLiteral(";")});
+                                  QStringLiteral("where nume_firma = :pNumeFirma"),
+                                  QStringLiteral(";")});
     dsZuvMobil.setFields(login::zuvMobilFields());
 }
 
-void TdmCon::ensureConfigured()
-{
+void TdmCon::ensureConfigured() {
     if (m_configured)
         return;
     const login::DeploymentConfig config = m_config();

@@ -20,8 +20,9 @@ public:
     using ConfigSource = std::function<login::DeploymentConfig()>;
 
     // `config` is asked for the deployment settings the first time a login needs them.
-    explicit TdmCon(ConfigSource config = [] { return login::DeploymentConfig::load(); },
-                    QObject* parent = nullptr);
+    explicit TdmCon(
+        ConfigSource config = [] { return login::DeploymentConfig::load(); },
+        QObject* parent = nullptr);
 
     // Applies the deployment settings (directory address, account password) to both connections,
     // once. Throws core::AppError when they cannot be had.

@@ -14,15 +14,15 @@ TfrmLogin::TfrmLogin(TdmCon& dm, QWidget* parent)
     : QDialog(parent)
     , dsZuvMobil(dm.conZuvMob, QStringLiteral("dsZuvMobil"))
     , m_ui(std::make_unique<Ui::TfrmLogin>())
-    , m_dm(dm)
-{
+    , m_dm(dm) {
     m_ui->setupUi(this);
     Edit1 = m_ui->Edit1;
     Edit2 = m_ui->Edit2;
     Edit3 = m_ui->Edit3;
     Button1 = m_ui->Button1;
     // Each box is named by its label, for screen readers.
-    for (auto [label, box] : {std::pair{m_ui->Label1, Edit1}, std::pair{m_ui->Label2, Edit2}, std::pair{m_ui->Label3, Edit3}}) {
+    for (auto [label, box] : {std::pair{m_ui->Label1, Edit1}, std::pair{m_ui->Label2, Edit2},
+                              std::pair{m_ui->Label3, Edit3}}) {
         label->setBuddy(box);
         box->setAccessibleName(label->text());
     }
@@ -46,15 +46,13 @@ TfrmLogin::TfrmLogin(TdmCon& dm, QWidget* parent)
 
 TfrmLogin::~TfrmLogin() = default;
 
-void TfrmLogin::showEvent(QShowEvent* event)
-{
+void TfrmLogin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     ui::fitToScreen(this);
     ui::guarded(this, [this] { FormShow(); })();
 }
 
-void TfrmLogin::FormShow()
-{
+void TfrmLogin::FormShow() {
     Edit3->setFocus(Qt::OtherFocusReason);
     const QString path = login::RememberedLogin::defaultPath();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
@@ -68,8 +66,7 @@ void TfrmLogin::FormShow()
     }
 }
 
-void TfrmLogin::showRememberedRow()
-{
+void TfrmLogin::showRememberedRow() {
     const login::RememberedLogin::Row* row = dsLogin.current();
     m_showingRow = true;
     Edit1->setText(row ? row->company : QString());
@@ -77,8 +74,7 @@ void TfrmLogin::showRememberedRow()
     m_showingRow = false;
 }
 
-void TfrmLogin::saveRememberedLogin()
-{
+void TfrmLogin::saveRememberedLogin() {
     // After a file that could not be read the table is closed: start again from an empty one,
     // holding what the boxes show now.
     if (!dsLogin.isOpen()) {
@@ -89,8 +85,7 @@ void TfrmLogin::saveRememberedLogin()
     dsLogin.save(login::RememberedLogin::defaultPath());
 }
 
-void TfrmLogin::Button1Click()
-{
+void TfrmLogin::Button1Click() {
     saveRememberedLogin();
     login::verifyLogin(m_dm, dsZuvMobil, QCoreApplication::applicationName(),
                        {Edit1->text(), Edit2->text(), Edit3->text()});

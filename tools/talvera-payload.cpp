@@ -1,9 +1,9 @@
 // talvera-payload FILE: prints the JSON payload that wTalvera's intake would send to the server
 // for FILE, or the message the intake would show, exactly as its message box shows it.
+#include "core/MessageText.h"
 #include "intake/WorkbookIntake.h"
 #include "sheet/SheetError.h"
 #include "sheet/WorkbookReader.h"
-#include "core/MessageText.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -23,25 +23,23 @@ const char* const usage =
     "exits 0. When wTalvera would refuse the file, prints its message on standard error, as its\n"
     "message box shows it, and exits 1.\n";
 
-int refuse(const QString& message)
-{
+int refuse(const QString& message) {
     std::fprintf(stderr, "%s\n", core::displayText(message).toUtf8().constData());
     return 1;
 }
 
 // In pieces: a payload of hundreds of megabytes is never held whole. Nothing is written for a
 // refused workbook.
-void printPayload(const sheet::Sheet& sheet, const std::string& fileName)
-{
-    receipts::writePayload(sheet, fileName, std::size_t{1} << 20,
-                           [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+void printPayload(const sheet::Sheet& sheet, const std::string& fileName) {
+    receipts::writePayload(sheet, fileName, std::size_t{1} << 20, [](std::string_view piece) {
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
+    });
     std::fputc('\n', stdout);
 }
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
@@ -66,7 +64,8 @@ int main(int argc, char* argv[])
         return refuse(QStringLiteral("Err - ") + QString::fromUtf8(e.what()));
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "talvera-payload: the payload could not be written: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "talvera-payload: the payload could not be written: %s\n",
+                     std::strerror(errno));
         return 1;
     }
     return 0;

@@ -8,10 +8,10 @@
 #include "login/u_dmCon.h"
 #include "login/u_frmLogin.h"
 #include "ui/DateBox.h"
-#include "ui/SheetPreview.h"
 #include "ui/FileDialogs.h"
-#include "ui/TextFit.h"
 #include "ui/MessageBoxes.h"
+#include "ui/SheetPreview.h"
+#include "ui/TextFit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,10 +27,13 @@ namespace {
 // Boxes print what they say instead of waiting for a click.
 class PrintedMessageBoxes final : public ui::MessageBoxes {
 public:
-    void error(QWidget*, const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    void information(QWidget*, const QString& text) override { std::fprintf(stderr, "info: %s\n", qPrintable(text)); }
-    void informationWithDetails(QWidget*, const QString& text, const QString& details) override
-    {
+    void error(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
+    void information(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "info: %s\n", qPrintable(text));
+    }
+    void informationWithDetails(QWidget*, const QString& text, const QString& details) override {
         std::fprintf(stderr, "info: %s\n%s\n", qPrintable(text), qPrintable(details));
     }
     bool confirm(QWidget*, const QString&) override { return false; }
@@ -39,9 +42,7 @@ public:
 class FixedFileDialogs final : public ui::FileDialogs {
 public:
     explicit FixedFileDialogs(QString file)
-        : m_file(std::move(file))
-    {
-    }
+        : m_file(std::move(file)) {}
     QString openFileName(QWidget*) override { return m_file; }
     void setFile(QString file) { m_file = std::move(file); }
 
@@ -50,8 +51,7 @@ private:
 };
 
 // Every text of the window shown whole: a label or button that cuts its text off fails the run.
-bool textsFit(const QWidget* window, const QString& path)
-{
+bool textsFit(const QWidget* window, const QString& path) {
     bool fit = true;
     for (const ui::ClippedText& clipped : ui::clippedTexts(window)) {
         std::fprintf(stderr, "screenshots: %s: %s (\"%s\") lacks %d pixels\n", qPrintable(path),
@@ -61,14 +61,14 @@ bool textsFit(const QWidget* window, const QString& path)
     return fit;
 }
 
-bool save(QWidget* window, const QString& path)
-{
+bool save(QWidget* window, const QString& path) {
     QApplication::processEvents();
     const bool fit = textsFit(window, path);
     const QPixmap shot = window->grab();
     const QSize expected = window->size() * window->devicePixelRatioF();
     if (shot.isNull() || shot.size() != expected || !shot.save(path)) {
-        std::fprintf(stderr, "screenshots: %s is not a %dx%d image\n", qPrintable(path), expected.width(), expected.height());
+        std::fprintf(stderr, "screenshots: %s is not a %dx%d image\n", qPrintable(path),
+                     expected.width(), expected.height());
         return false;
     }
     std::printf("%s %dx%d\n", qPrintable(path), shot.width(), shot.height());
@@ -77,14 +77,14 @@ bool save(QWidget* window, const QString& path)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wtalvera"));
     if (argc != 4) {
-        std::fprintf(stderr, "usage: wtalvera-screenshots OUTDIR REFUSED-WORKBOOK CHECKED-WORKBOOK\n");
+        std::fprintf(stderr,
+                     "usage: wtalvera-screenshots OUTDIR REFUSED-WORKBOOK CHECKED-WORKBOOK\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));

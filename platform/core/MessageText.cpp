@@ -2,15 +2,13 @@
 
 namespace core {
 
-QString displayText(const QString& message)
-{
+QString displayText(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.')
         return message + QLatin1Char('.');
     return message;
 }
 
-QString innermostMessage(const std::exception& error)
-{
+QString innermostMessage(const std::exception& error) {
     try {
         std::rethrow_if_nested(error);
     } catch (const std::exception& inner) {

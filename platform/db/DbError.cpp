@@ -6,12 +6,9 @@ DbError::DbError(const QString& message, QString sqlState, bool connectionLost)
     : std::runtime_error(message.toStdString())
     , m_connectionLost(connectionLost)
     , m_message(message)
-    , m_sqlState(std::move(sqlState))
-{
-}
+    , m_sqlState(std::move(sqlState)) {}
 
-bool DbError::isConnectionFailure() const
-{
+bool DbError::isConnectionFailure() const {
     return m_connectionLost || m_sqlState.startsWith(QLatin1String("08"));
 }
 

@@ -9,23 +9,18 @@ namespace db {
 
 FieldValue::FieldValue(const FieldDef& def, const std::optional<QString>& raw)
     : m_def(&def)
-    , m_raw(raw)
-{
-}
+    , m_raw(raw) {}
 
-void FieldValue::failAs(const QString& what) const
-{
+void FieldValue::failAs(const QString& what) const {
     throw DbError(QStringLiteral("Field '%1' holds \"%2\", which is not a valid %3.")
                       .arg(m_def->name, *m_raw, what));
 }
 
-QString FieldValue::asString() const
-{
+QString FieldValue::asString() const {
     return m_raw.value_or(QString());
 }
 
-qint64 FieldValue::asInteger() const
-{
+qint64 FieldValue::asInteger() const {
     if (!m_raw)
         return 0;
     bool ok = false;
@@ -35,8 +30,7 @@ qint64 FieldValue::asInteger() const
     return v;
 }
 
-double FieldValue::asFloat() const
-{
+double FieldValue::asFloat() const {
     if (!m_raw)
         return 0.0;
     if (*m_raw == QLatin1String("NaN"))
@@ -52,8 +46,7 @@ double FieldValue::asFloat() const
     return v;
 }
 
-bool FieldValue::asBoolean() const
-{
+bool FieldValue::asBoolean() const {
     if (!m_raw)
         return false;
     if (*m_raw == QLatin1String("t"))
@@ -63,8 +56,7 @@ bool FieldValue::asBoolean() const
     failAs(QStringLiteral("boolean"));
 }
 
-QDate FieldValue::asDate() const
-{
+QDate FieldValue::asDate() const {
     if (!m_raw)
         return {};
     if (const auto d = dateFromPg(*m_raw))
@@ -75,8 +67,7 @@ QDate FieldValue::asDate() const
     failAs(QStringLiteral("date"));
 }
 
-QDateTime FieldValue::asDateTime() const
-{
+QDateTime FieldValue::asDateTime() const {
     if (!m_raw)
         return {};
     if (const auto dt = dateTimeFromPg(*m_raw))
@@ -86,18 +77,23 @@ QDateTime FieldValue::asDateTime() const
     failAs(QStringLiteral("date and time"));
 }
 
-QVariant FieldValue::toVariant() const
-{
+QVariant FieldValue::toVariant() const {
     if (!m_raw)
         return {};
     switch (m_def->kind) {
     case FieldKind::Text:
-    case FieldKind::LongText: return *m_raw;
-    case FieldKind::Boolean: return asBoolean();
-    case FieldKind::Integer: return asInteger();
-    case FieldKind::Float: return asFloat();
-    case FieldKind::Date: return asDate();
-    case FieldKind::DateTime: return asDateTime();
+    case FieldKind::LongText:
+        return *m_raw;
+    case FieldKind::Boolean:
+        return asBoolean();
+    case FieldKind::Integer:
+        return asInteger();
+    case FieldKind::Float:
+        return asFloat();
+    case FieldKind::Date:
+        return asDate();
+    case FieldKind::DateTime:
+        return asDateTime();
     }
     return *m_raw;
 }

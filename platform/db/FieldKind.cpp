@@ -27,41 +27,52 @@ constexpr unsigned kJsonb = 3802;
 
 } // namespace
 
-QString fieldKindName(FieldKind kind)
-{
+QString fieldKindName(FieldKind kind) {
     switch (kind) {
-    case FieldKind::Text: return QStringLiteral("text");
-    case FieldKind::LongText: return QStringLiteral("long text");
-    case FieldKind::Boolean: return QStringLiteral("boolean");
-    case FieldKind::Integer: return QStringLiteral("integer");
-    case FieldKind::Float: return QStringLiteral("float");
-    case FieldKind::Date: return QStringLiteral("date");
-    case FieldKind::DateTime: return QStringLiteral("date and time");
+    case FieldKind::Text:
+        return QStringLiteral("text");
+    case FieldKind::LongText:
+        return QStringLiteral("long text");
+    case FieldKind::Boolean:
+        return QStringLiteral("boolean");
+    case FieldKind::Integer:
+        return QStringLiteral("integer");
+    case FieldKind::Float:
+        return QStringLiteral("float");
+    case FieldKind::Date:
+        return QStringLiteral("date");
+    case FieldKind::DateTime:
+        return QStringLiteral("date and time");
     }
     return QStringLiteral("unknown");
 }
 
-bool fieldKindAccepts(FieldKind kind, unsigned typeOid)
-{
+bool fieldKindAccepts(FieldKind kind, unsigned typeOid) {
     switch (kind) {
-    case FieldKind::Text: return typeOid == kVarchar || typeOid == kBpchar || typeOid == kName;
-    case FieldKind::LongText: return typeOid == kText || typeOid == kJson || typeOid == kJsonb;
-    case FieldKind::Boolean: return typeOid == kBool;
-    case FieldKind::Integer: return typeOid == kInt2 || typeOid == kInt4 || typeOid == kInt8;
-    case FieldKind::Float: return typeOid == kFloat4 || typeOid == kFloat8 || typeOid == kNumeric;
-    case FieldKind::Date: return typeOid == kDate;
-    case FieldKind::DateTime: return typeOid == kTimestamp || typeOid == kTimestamptz;
+    case FieldKind::Text:
+        return typeOid == kVarchar || typeOid == kBpchar || typeOid == kName;
+    case FieldKind::LongText:
+        return typeOid == kText || typeOid == kJson || typeOid == kJsonb;
+    case FieldKind::Boolean:
+        return typeOid == kBool;
+    case FieldKind::Integer:
+        return typeOid == kInt2 || typeOid == kInt4 || typeOid == kInt8;
+    case FieldKind::Float:
+        return typeOid == kFloat4 || typeOid == kFloat8 || typeOid == kNumeric;
+    case FieldKind::Date:
+        return typeOid == kDate;
+    case FieldKind::DateTime:
+        return typeOid == kTimestamp || typeOid == kTimestamptz;
     }
     return false;
 }
 
 namespace {
 
-std::optional<FieldKind> acceptingKind(unsigned typeOid)
-{
-    for (FieldKind kind : {FieldKind::Text, FieldKind::LongText, FieldKind::Boolean,
-                           FieldKind::Integer, FieldKind::Float, FieldKind::Date,
-                           FieldKind::DateTime}) {
+std::optional<FieldKind> acceptingKind(unsigned typeOid) {
+    for (FieldKind kind :
+         {FieldKind::Text, FieldKind::LongText, FieldKind::Boolean, FieldKind::Integer,
+          FieldKind::Float, FieldKind::Date, FieldKind::DateTime}) {
         if (fieldKindAccepts(kind, typeOid))
             return kind;
     }
@@ -70,13 +81,11 @@ std::optional<FieldKind> acceptingKind(unsigned typeOid)
 
 } // namespace
 
-FieldKind fieldKindOfType(unsigned typeOid)
-{
+FieldKind fieldKindOfType(unsigned typeOid) {
     return acceptingKind(typeOid).value_or(FieldKind::LongText);
 }
 
-QString describeTypeOid(unsigned typeOid)
-{
+QString describeTypeOid(unsigned typeOid) {
     if (const auto kind = acceptingKind(typeOid))
         return fieldKindName(*kind);
     if (typeOid == kTime)
@@ -84,16 +93,22 @@ QString describeTypeOid(unsigned typeOid)
     return QStringLiteral("type oid %1").arg(typeOid);
 }
 
-unsigned fieldKindTypeOid(FieldKind kind)
-{
+unsigned fieldKindTypeOid(FieldKind kind) {
     switch (kind) {
-    case FieldKind::Text: return kVarchar;
-    case FieldKind::LongText: return kText;
-    case FieldKind::Boolean: return kBool;
-    case FieldKind::Integer: return kInt8;
-    case FieldKind::Float: return kFloat8;
-    case FieldKind::Date: return kDate;
-    case FieldKind::DateTime: return kTimestamp;
+    case FieldKind::Text:
+        return kVarchar;
+    case FieldKind::LongText:
+        return kText;
+    case FieldKind::Boolean:
+        return kBool;
+    case FieldKind::Integer:
+        return kInt8;
+    case FieldKind::Float:
+        return kFloat8;
+    case FieldKind::Date:
+        return kDate;
+    case FieldKind::DateTime:
+        return kTimestamp;
     }
     return 0;
 }

@@ -38,8 +38,7 @@ public:
     // PostgreSQL's text form of the value, or nullopt for NULL.
     std::optional<QString> toPgText() const;
     // The bytes of a longTextUtf8 value (shared, not copied), else nullopt.
-    std::optional<QByteArray> utf8() const
-    {
+    std::optional<QByteArray> utf8() const {
         return m_utf8 ? std::optional<QByteArray>(m_value.toByteArray()) : std::nullopt;
     }
 

@@ -6,12 +6,9 @@
 namespace db {
 
 PgCommand::PgCommand(PgConnection& connection)
-    : m_connection(&connection)
-{
-}
+    : m_connection(&connection) {}
 
-void PgCommand::setSql(const QString& sql)
-{
+void PgCommand::setSql(const QString& sql) {
     SqlStatement statement(sql);
     std::vector<std::optional<ParamValue>> values(
         static_cast<std::size_t>(statement.parameterNames().size()));
@@ -25,36 +22,30 @@ void PgCommand::setSql(const QString& sql)
     m_values = std::move(values);
 }
 
-int PgCommand::indexOrThrow(const QString& name) const
-{
+int PgCommand::indexOrThrow(const QString& name) const {
     const int index = m_statement.indexOf(name);
     if (index < 0)
         throw DbError(QStringLiteral("Parameter '%1' not found.").arg(name));
     return index;
 }
 
-void PgCommand::setParam(const QString& name, const ParamValue& value)
-{
+void PgCommand::setParam(const QString& name, const ParamValue& value) {
     m_values[static_cast<std::size_t>(indexOrThrow(name))] = value;
 }
 
-std::optional<ParamValue> PgCommand::param(const QString& name) const
-{
+std::optional<ParamValue> PgCommand::param(const QString& name) const {
     return m_values[static_cast<std::size_t>(indexOrThrow(name))];
 }
 
-ResultSet PgCommand::execute() const
-{
+ResultSet PgCommand::execute() const {
     return m_connection->exec(m_statement.positionalSql(), boundValues());
 }
 
-ResultSet PgCommand::read() const
-{
+ResultSet PgCommand::read() const {
     return m_connection->read(m_statement.positionalSql(), boundValues());
 }
 
-std::vector<ParamValue> PgCommand::boundValues() const
-{
+std::vector<ParamValue> PgCommand::boundValues() const {
     std::vector<ParamValue> values;
     values.reserve(m_values.size());
     for (std::size_t i = 0; i < m_values.size(); ++i) {

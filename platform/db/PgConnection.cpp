@@ -23,8 +23,7 @@ using ConnHandle = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 using ResultHandle = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 // A word of libpq's options string: its spaces and backslashes escaped with a backslash.
-QByteArray optionWord(const QString& text)
-{
+QByteArray optionWord(const QString& text) {
     QByteArray word;
     for (const char c : text.toUtf8()) {
         if (c == ' ' || c == '\\')
@@ -38,19 +37,21 @@ QByteArray optionWord(const QString& text)
 // server's severity tags ("FATAL:  "), which tell a person nothing the message does not.
 // libpq's message made one line a person reads: without the severity words, without the CONTEXT
 // lines that name the server's functions, its lines joined as sentences and no tabs.
-QString libpqMessage(const PGconn* conn)
-{
+QString libpqMessage(const PGconn* conn) {
     static const QRegularExpression severity(QStringLiteral("\\b(?:FATAL|PANIC|ERROR):  "));
-    static const QStringList contextLines = {QStringLiteral("PL/pgSQL "), QStringLiteral("SQL statement"),
-                                             QStringLiteral("SQL expression"), QStringLiteral("SQL function"),
-                                             QStringLiteral("JSON data"), QStringLiteral("parallel worker")};
+    static const QStringList contextLines = {
+        QStringLiteral("PL/pgSQL "),      QStringLiteral("SQL statement"),
+        QStringLiteral("SQL expression"), QStringLiteral("SQL function"),
+        QStringLiteral("JSON data"),      QStringLiteral("parallel worker")};
     QStringList kept;
     bool inContext = false;
-    for (QString line : QString::fromUtf8(PQerrorMessage(conn)).remove(severity).split(QLatin1Char('\n'))) {
+    for (QString line :
+         QString::fromUtf8(PQerrorMessage(conn)).remove(severity).split(QLatin1Char('\n'))) {
         line = line.replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed();
         if (line.isEmpty())
             continue;
-        if (line.startsWith(QStringLiteral("CONTEXT:")) || line.startsWith(QStringLiteral("LOCATION:"))) {
+        if (line.startsWith(QStringLiteral("CONTEXT:")) ||
+            line.startsWith(QStringLiteral("LOCATION:"))) {
             inContext = true;
             continue;
         }
@@ -59,7 +60,8 @@ QString libpqMessage(const PGconn* conn)
             continue;
         inContext = false;
         const QChar last = line.back();
-        if (last != QLatin1Char('.') && last != QLatin1Char('?') && last != QLatin1Char('!') && last != QLatin1Char(':'))
+        if (last != QLatin1Char('.') && last != QLatin1Char('?') && last != QLatin1Char('!') &&
+            last != QLatin1Char(':'))
             line += QLatin1Char('.');
         kept << line;
     }
@@ -74,8 +76,7 @@ void ignoreNotice(void*, const char*) {}
 // A parameter's text as UTF-8. Qt would write a lone surrogate (half of a pair, which no
 // character is) as "?"; the server gets the replacement character instead, as the workbook
 // reader gives it, so that no character silently becomes another one.
-QByteArray parameterText(const QString& text)
-{
+QByteArray parameterText(const QString& text) {
     QString repaired;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!text[i].isSurrogate())
@@ -100,32 +101,26 @@ struct PgConnection::Session {
 PgConnection::PgConnection(QString name, ConnectionMode mode, ConnectionSettings settings)
     : m_name(std::move(name))
     , m_mode(mode)
-    , m_settings(std::move(settings))
-{
-}
+    , m_settings(std::move(settings)) {}
 
 PgConnection::~PgConnection() = default;
 
-void PgConnection::setSettings(const ConnectionSettings& settings)
-{
+void PgConnection::setSettings(const ConnectionSettings& settings) {
     if (settings == m_settings)
         return;
     m_settings = settings;
     disconnect();
 }
 
-bool PgConnection::isConnected() const
-{
+bool PgConnection::isConnected() const {
     return m_session != nullptr;
 }
 
-void PgConnection::disconnect()
-{
+void PgConnection::disconnect() {
     m_session.reset();
 }
 
-void PgConnection::connect()
-{
+void PgConnection::connect() {
     const QByteArray host = m_settings.host.toUtf8();
     const QByteArray port = QByteArray::number(m_settings.effectivePort());
     const QByteArray database = m_settings.database.toUtf8();
@@ -161,8 +156,8 @@ void PgConnection::connect()
         add("application_name", application);
     // Values are read back in ISO form whatever the server's default. A statement waiting on
     // another session's lock gives up after the set time rather than freezing the window.
-    QByteArray options = QByteArrayLiteral("-c DateStyle=ISO,YMD -c lock_timeout=")
-                         + QByteArray::number(qint64{m_settings.lockTimeoutSeconds} * 1000);
+    QByteArray options = QByteArrayLiteral("-c DateStyle=ISO,YMD -c lock_timeout=") +
+                         QByteArray::number(qint64{m_settings.lockTimeoutSeconds} * 1000);
     for (const auto& [name, value] : m_settings.sessionOptions)
         options += " -c " + optionWord(name) + '=' + optionWord(value);
     add("options", options);
@@ -179,7 +174,8 @@ void PgConnection::connect()
     // expand_dbname = 0: a database name taken from the directory is only ever a name.
     ConnHandle conn(PQconnectdbParams(keys.data(), values.data(), 0), &PQfinish);
     if (!conn)
-        throw DbError(QStringLiteral("Out of memory while connecting to the database."), QStringLiteral("08001"));
+        throw DbError(QStringLiteral("Out of memory while connecting to the database."),
+                      QStringLiteral("08001"));
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw DbError(libpqMessage(conn.get()), QStringLiteral("08001"));
     PQsetNoticeProcessor(conn.get(), &ignoreNotice, nullptr);
@@ -189,14 +185,12 @@ void PgConnection::connect()
     m_session->conn = std::move(conn);
 }
 
-void PgConnection::releaseIfIdle()
-{
+void PgConnection::releaseIfIdle() {
     if (m_mode == ConnectionMode::PerRequest && m_holds == 0)
         disconnect();
 }
 
-ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<ParamValue>& values)
-{
+ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<ParamValue>& values) {
     if (!m_session)
         connect();
 
@@ -216,8 +210,8 @@ ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<Par
 
     const QByteArray sql = positionalSql.toUtf8();
     PGconn* conn = m_session->conn.get();
-    if (!PQsendQueryParams(conn, sql.constData(), static_cast<int>(values.size()), types.data(), pointers.data(),
-                           nullptr, nullptr, 0))
+    if (!PQsendQueryParams(conn, sql.constData(), static_cast<int>(values.size()), types.data(),
+                           pointers.data(), nullptr, nullptr, 0))
         return collect(nullptr);
     return collect(awaitResult());
 }
@@ -225,8 +219,7 @@ ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<Par
 // Sends what is queued and waits for the statement's result, never longer than the call time-out
 // without progress, so that a silent server or relay cannot hold the window for ever. Returns the
 // last result (an error's, if any), or throws once the time is up, dropping the session.
-void* PgConnection::awaitResult()
-{
+void* PgConnection::awaitResult() {
     PGconn* conn = m_session->conn.get();
     const int timeoutMs = m_settings.callTimeoutSeconds * 1000;
     const auto waitFor = [&](short events) {
@@ -236,12 +229,14 @@ void* PgConnection::awaitResult()
             ready = ::poll(&socket, 1, timeoutMs);
         while (ready < 0 && errno == EINTR);
         if (ready == 0) {
-            // The server's side ends with the connection: a transaction not committed is rolled back.
+            // The server's side ends with the connection: a transaction not committed is rolled
+            // back.
             disconnect();
-            throw DbError(QStringLiteral("Serverul nu a raspuns in %1 de secunde; legatura a fost inchisa. "
-                                         "Verificati lista incasarilor inainte de a relua operatia")
-                              .arg(m_settings.callTimeoutSeconds),
-                          QStringLiteral("08006"), true);
+            throw DbError(
+                QStringLiteral("Serverul nu a raspuns in %1 de secunde; legatura a fost inchisa. "
+                               "Verificati lista incasarilor inainte de a relua operatia")
+                    .arg(m_settings.callTimeoutSeconds),
+                QStringLiteral("08006"), true);
         }
     };
     for (;;) {
@@ -276,8 +271,7 @@ void* PgConnection::awaitResult()
     }
 }
 
-ResultSet PgConnection::read(const QString& positionalSql, const std::vector<ParamValue>& values)
-{
+ResultSet PgConnection::read(const QString& positionalSql, const std::vector<ParamValue>& values) {
     // Only a session kept from before, outside any transaction, may have gone stale unseen.
     const bool kept = m_session && m_holds == 0;
     try {
@@ -289,15 +283,13 @@ ResultSet PgConnection::read(const QString& positionalSql, const std::vector<Par
     return exec(positionalSql, values);
 }
 
-ResultSet PgConnection::execScript(const QString& sql)
-{
+ResultSet PgConnection::execScript(const QString& sql) {
     if (!m_session)
         connect();
     return collect(PQexec(m_session->conn.get(), sql.toUtf8().constData()));
 }
 
-ResultSet PgConnection::collect(void* rawResult)
-{
+ResultSet PgConnection::collect(void* rawResult) {
     ResultHandle result(static_cast<PGresult*>(rawResult), &PQclear);
     PGconn* conn = m_session->conn.get();
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
@@ -312,8 +304,10 @@ ResultSet PgConnection::collect(void* rawResult)
             message = libpqMessage(conn);
         message = message.trimmed();
         if (sqlState == QLatin1String("55P03")) // lock_not_available: the lock time-out ran out
-            message = QStringLiteral("Alt utilizator lucreaza acum cu aceleasi date (preia un fisier sau genereaza aceleasi "
-                                     "incasari); nimic nu a fost schimbat. Incercati din nou peste putin timp");
+            message = QStringLiteral(
+                "Alt utilizator lucreaza acum cu aceleasi date (preia un fisier sau genereaza "
+                "aceleasi "
+                "incasari); nimic nu a fost schimbat. Incercati din nou peste putin timp");
         const bool lost = PQstatus(conn) != CONNECTION_OK;
         if (lost)
             disconnect();
@@ -327,14 +321,15 @@ ResultSet PgConnection::collect(void* rawResult)
     const int rowCount = PQntuples(result.get());
     set.columns.reserve(static_cast<std::size_t>(columnCount));
     for (int c = 0; c < columnCount; ++c)
-        set.columns.push_back({QString::fromUtf8(PQfname(result.get(), c)), PQftype(result.get(), c)});
+        set.columns.push_back(
+            {QString::fromUtf8(PQfname(result.get(), c)), PQftype(result.get(), c)});
     set.rows.reserve(static_cast<std::size_t>(rowCount));
     for (int r = 0; r < rowCount; ++r) {
         ResultSet::Row row(static_cast<std::size_t>(columnCount));
         for (int c = 0; c < columnCount; ++c) {
             if (!PQgetisnull(result.get(), r, c))
-                row[static_cast<std::size_t>(c)] = QString::fromUtf8(PQgetvalue(result.get(), r, c),
-                                                                     PQgetlength(result.get(), r, c));
+                row[static_cast<std::size_t>(c)] = QString::fromUtf8(
+                    PQgetvalue(result.get(), r, c), PQgetlength(result.get(), r, c));
         }
         set.rows.push_back(std::move(row));
     }
@@ -345,13 +340,11 @@ ResultSet PgConnection::collect(void* rawResult)
 }
 
 PgConnection::Hold::Hold(PgConnection& connection)
-    : m_connection(connection)
-{
+    : m_connection(connection) {
     ++m_connection.m_holds;
 }
 
-PgConnection::Hold::~Hold()
-{
+PgConnection::Hold::~Hold() {
     --m_connection.m_holds;
     m_connection.releaseIfIdle();
 }

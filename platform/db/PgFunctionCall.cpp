@@ -4,8 +4,6 @@ namespace db {
 
 PgFunctionCall::PgFunctionCall(PgConnection& connection, QString name)
     : m_name(std::move(name))
-    , m_command(connection)
-{
-}
+    , m_command(connection) {}
 
 } // namespace db

@@ -8,18 +8,14 @@ namespace db {
 
 PgQuery::PgQuery(PgConnection& connection, QString name)
     : m_name(std::move(name))
-    , m_command(connection)
-{
-}
+    , m_command(connection) {}
 
-void PgQuery::setFields(std::vector<FieldDef> fields)
-{
+void PgQuery::setFields(std::vector<FieldDef> fields) {
     m_declared = std::move(fields);
     m_fields = m_declared;
 }
 
-int PgQuery::fieldIndex(const QString& name) const
-{
+int PgQuery::fieldIndex(const QString& name) const {
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -27,8 +23,7 @@ int PgQuery::fieldIndex(const QString& name) const
     return -1;
 }
 
-void PgQuery::setKeyFields(const QString& list)
-{
+void PgQuery::setKeyFields(const QString& list) {
     m_keyFields.clear();
     for (const QString& part : list.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString name = part.trimmed();
@@ -37,8 +32,7 @@ void PgQuery::setKeyFields(const QString& list)
     }
 }
 
-void PgQuery::load(ResultSet result)
-{
+void PgQuery::load(ResultSet result) {
     std::vector<FieldDef> fields = m_declared;
     std::vector<int> columnOf;
     if (fields.empty()) {
@@ -53,8 +47,9 @@ void PgQuery::load(ResultSet result)
                 throw DbError(QStringLiteral("Field '%1' not found").arg(f.name));
             const unsigned type = result.columns[static_cast<std::size_t>(c)].typeOid;
             if (!fieldKindAccepts(f.kind, type))
-                throw DbError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
-                                  .arg(f.name, fieldKindName(f.kind), describeTypeOid(type)));
+                throw DbError(
+                    QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                        .arg(f.name, fieldKindName(f.kind), describeTypeOid(type)));
             columnOf.push_back(c);
         }
     }
@@ -81,22 +76,19 @@ void PgQuery::load(ResultSet result)
     m_current = m_rows.empty() ? -1 : 0;
 }
 
-void PgQuery::open()
-{
+void PgQuery::open() {
     if (m_open)
         return;
     load(m_command.read());
 }
 
-void PgQuery::close()
-{
+void PgQuery::close() {
     m_open = false;
     m_rows.clear();
     m_current = -1;
 }
 
-ResultSet::Row PgQuery::keyOf(int row) const
-{
+ResultSet::Row PgQuery::keyOf(int row) const {
     ResultSet::Row key;
     for (const QString& name : m_keyFields) {
         const int f = fieldIndex(name);
@@ -107,8 +99,7 @@ ResultSet::Row PgQuery::keyOf(int row) const
     return key;
 }
 
-int PgQuery::findRow(const ResultSet::Row& key) const
-{
+int PgQuery::findRow(const ResultSet::Row& key) const {
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         if (keyOf(static_cast<int>(r)) == key)
             return static_cast<int>(r);
@@ -116,8 +107,7 @@ int PgQuery::findRow(const ResultSet::Row& key) const
     return -1;
 }
 
-void PgQuery::refresh()
-{
+void PgQuery::refresh() {
     const bool relocate = m_open && m_current >= 0 && !m_keyFields.isEmpty();
     const ResultSet::Row key = relocate ? keyOf(m_current) : ResultSet::Row{};
     // load() checks the new result against the fields before it replaces anything, so a failure
@@ -130,23 +120,22 @@ void PgQuery::refresh()
     }
 }
 
-void PgQuery::checkRow(int row) const
-{
+void PgQuery::checkRow(int row) const {
     if (!m_open)
         throw DbError(QStringLiteral("Query %1 is not open.").arg(m_name));
     if (row < 0 || row >= recordCount())
         throw DbError(QStringLiteral("Query %1 has no row %2 (it holds %3).")
-                          .arg(m_name).arg(row + 1).arg(recordCount()));
+                          .arg(m_name)
+                          .arg(row + 1)
+                          .arg(recordCount()));
 }
 
-void PgQuery::setCurrentRow(int row)
-{
+void PgQuery::setCurrentRow(int row) {
     checkRow(row);
     m_current = row;
 }
 
-FieldValue PgQuery::value(int row, const QString& field) const
-{
+FieldValue PgQuery::value(int row, const QString& field) const {
     const int f = fieldIndex(field);
     if (f < 0)
         throw DbError(QStringLiteral("Field '%1' not found").arg(field));
@@ -155,8 +144,7 @@ FieldValue PgQuery::value(int row, const QString& field) const
                       m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(f)]);
 }
 
-void PgQuery::updateRow(int row, const QVariantMap& changes)
-{
+void PgQuery::updateRow(int row, const QVariantMap& changes) {
     checkRow(row);
     RowWriter writer(m_command.connection(), m_updateTable, m_fields, m_keyFields);
     const ResultSet::Row written = writer.update(keyOf(row), changes);
@@ -165,8 +153,7 @@ void PgQuery::updateRow(int row, const QVariantMap& changes)
         local[static_cast<std::size_t>(fieldIndex(writer.writableFields()[i].name))] = written[i];
 }
 
-int PgQuery::appendRow(const QVariantMap& values)
-{
+int PgQuery::appendRow(const QVariantMap& values) {
     if (!m_open)
         throw DbError(QStringLiteral("Query %1 is not open.").arg(m_name));
     RowWriter writer(m_command.connection(), m_updateTable, m_fields, m_keyFields);
@@ -179,8 +166,7 @@ int PgQuery::appendRow(const QVariantMap& values)
     return m_current;
 }
 
-void PgQuery::deleteRow(int row)
-{
+void PgQuery::deleteRow(int row) {
     checkRow(row);
     RowWriter writer(m_command.connection(), m_updateTable, m_fields, m_keyFields);
     writer.remove(keyOf(row));

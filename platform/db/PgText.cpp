@@ -10,15 +10,13 @@ namespace db {
 namespace {
 
 // PostgreSQL year text for a QDate year (which has no year 0).
-QString yearToPg(int year, bool* bc)
-{
+QString yearToPg(int year, bool* bc) {
     *bc = year < 0;
     return QStringLiteral("%1").arg(*bc ? -year : year, 4, 10, QLatin1Char('0'));
 }
 
 std::optional<QDate> dateFromParts(const QString& year, const QString& month, const QString& day,
-                                   bool bc)
-{
+                                   bool bc) {
     bool ok = false;
     int y = year.toInt(&ok);
     if (!ok || y == 0)
@@ -31,20 +29,18 @@ std::optional<QDate> dateFromParts(const QString& year, const QString& month, co
 
 } // namespace
 
-QString dateToPg(const QDate& date)
-{
+QString dateToPg(const QDate& date) {
     bool bc = false;
     const QString year = yearToPg(date.year(), &bc);
-    QString text = year % QLatin1Char('-')
-                   % QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
-                   % QLatin1Char('-') % QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
+    QString text = year % QLatin1Char('-') %
+                   QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0')) %
+                   QLatin1Char('-') % QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
     if (bc)
         text += QStringLiteral(" BC");
     return text;
 }
 
-QString dateTimeToPg(const QDateTime& dateTime)
-{
+QString dateTimeToPg(const QDateTime& dateTime) {
     const QDate date = dateTime.date();
     const QTime time = dateTime.time();
     QString text = dateToPg(date);
@@ -57,8 +53,7 @@ QString dateTimeToPg(const QDateTime& dateTime)
     return text;
 }
 
-QString floatToPg(double value)
-{
+QString floatToPg(double value) {
     if (std::isnan(value))
         return QStringLiteral("NaN");
     if (std::isinf(value))
@@ -67,8 +62,7 @@ QString floatToPg(double value)
     return QString::number(value, 'g', 17);
 }
 
-std::optional<QDate> dateFromPg(const QString& text)
-{
+std::optional<QDate> dateFromPg(const QString& text) {
     static const QRegularExpression form(QStringLiteral(R"(^(\d{4,})-(\d{2})-(\d{2})( BC)?$)"));
     const auto match = form.match(text);
     if (!match.hasMatch())
@@ -77,8 +71,7 @@ std::optional<QDate> dateFromPg(const QString& text)
                          match.capturedLength(4) > 0);
 }
 
-std::optional<QDateTime> dateTimeFromPg(const QString& text)
-{
+std::optional<QDateTime> dateTimeFromPg(const QString& text) {
     static const QRegularExpression form(QStringLiteral(
         R"(^(\d{4,})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,6}))?([+-]\d{2}(?::?\d{2})?)?( BC)?$)"));
     const auto match = form.match(text);

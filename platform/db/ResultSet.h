@@ -21,8 +21,7 @@ struct ResultSet {
     long affectedRows = 0; // rows inserted, updated or deleted, where the command says
 
     // The index of the named column (exact name), or -1.
-    int columnIndex(const QString& name) const
-    {
+    int columnIndex(const QString& name) const {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (columns[i].name == name)
                 return static_cast<int>(i);

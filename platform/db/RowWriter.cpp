@@ -5,8 +5,7 @@
 
 namespace db {
 
-QString quoteIdentifier(const QString& name)
-{
+QString quoteIdentifier(const QString& name) {
     QString inner = name;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
@@ -16,8 +15,7 @@ struct RowWriter::Statement {
     QString sql;
     std::vector<ParamValue> values;
 
-    QString bind(const ParamValue& value)
-    {
+    QString bind(const ParamValue& value) {
         values.push_back(value);
         return QLatin1Char('$') + QString::number(values.size());
     }
@@ -28,12 +26,12 @@ RowWriter::RowWriter(PgConnection& connection, QString table, const std::vector<
     : m_connection(connection)
     , m_table(std::move(table))
     , m_fields(fields)
-    , m_keyFields(std::move(keyFields))
-{
+    , m_keyFields(std::move(keyFields)) {
     if (m_table.isEmpty())
         throw DbError(QStringLiteral("The query has no table to write its rows to."));
     if (m_keyFields.isEmpty())
-        throw DbError(QStringLiteral("The query has no key fields to find its rows in table %1.").arg(m_table));
+        throw DbError(QStringLiteral("The query has no key fields to find its rows in table %1.")
+                          .arg(m_table));
     for (const FieldDef& f : m_fields) {
         if (!f.readOnly)
             m_writable.push_back(f);
@@ -42,8 +40,7 @@ RowWriter::RowWriter(PgConnection& connection, QString table, const std::vector<
         writableField(key);
 }
 
-const FieldDef& RowWriter::writableField(const QString& name) const
-{
+const FieldDef& RowWriter::writableField(const QString& name) const {
     for (const FieldDef& f : m_fields) {
         if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
             if (f.readOnly)
@@ -54,37 +51,34 @@ const FieldDef& RowWriter::writableField(const QString& name) const
     throw DbError(QStringLiteral("Field '%1' not found.").arg(name));
 }
 
-void RowWriter::appendKeyCondition(Statement& statement, const ResultSet::Row& key) const
-{
+void RowWriter::appendKeyCondition(Statement& statement, const ResultSet::Row& key) const {
     QStringList conditions;
     for (qsizetype i = 0; i < m_keyFields.size(); ++i) {
         const FieldDef& f = writableField(m_keyFields[i]);
         const auto& raw = key.at(static_cast<std::size_t>(i));
         // "= NULL" matches nothing; a NULL key is looked for as such.
         if (raw)
-            conditions << quoteIdentifier(f.name) + QStringLiteral(" = ")
-                              + statement.bind(ParamValue::fromVariant(f.kind, *raw, f.name));
+            conditions << quoteIdentifier(f.name) + QStringLiteral(" = ") +
+                              statement.bind(ParamValue::fromVariant(f.kind, *raw, f.name));
         else
             conditions << quoteIdentifier(f.name) + QStringLiteral(" IS NULL");
     }
     statement.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
-QString RowWriter::describeKey(const ResultSet::Row& key) const
-{
+QString RowWriter::describeKey(const ResultSet::Row& key) const {
     if (key.size() != static_cast<std::size_t>(m_keyFields.size()))
         return QStringLiteral("the new row");
     QStringList parts;
     for (qsizetype i = 0; i < m_keyFields.size(); ++i) {
         const auto& raw = key.at(static_cast<std::size_t>(i));
-        parts << m_keyFields[i] + QStringLiteral(" = ")
-                     + (raw ? QLatin1Char('"') + *raw + QLatin1Char('"') : QStringLiteral("NULL"));
+        parts << m_keyFields[i] + QStringLiteral(" = ") +
+                     (raw ? QLatin1Char('"') + *raw + QLatin1Char('"') : QStringLiteral("NULL"));
     }
     return parts.join(QStringLiteral(", "));
 }
 
-QString RowWriter::returningList() const
-{
+QString RowWriter::returningList() const {
     QStringList names;
     for (const FieldDef& f : m_writable)
         names << quoteIdentifier(f.name);
@@ -92,8 +86,7 @@ QString RowWriter::returningList() const
 }
 
 ResultSet RowWriter::runOneRow(const Statement& statement, const QString& action,
-                               const ResultSet::Row& key)
-{
+                               const ResultSet::Row& key) {
     PgConnection::Hold hold(m_connection);
     m_connection.exec(QStringLiteral("BEGIN"), {});
     ResultSet result;
@@ -111,18 +104,19 @@ ResultSet RowWriter::runOneRow(const Statement& statement, const QString& action
     }
     if (result.affectedRows != 1) {
         m_connection.exec(QStringLiteral("ROLLBACK"), {});
-        const QString matched = result.affectedRows == 0
-                                    ? QStringLiteral("no row of table %1 has").arg(m_table)
-                                    : QStringLiteral("%1 rows of table %2 have").arg(result.affectedRows).arg(m_table);
-        throw DbError(QStringLiteral("%1 failed: %2 %3; exactly one was expected. Nothing was changed.")
-                          .arg(action, matched, describeKey(key)));
+        const QString matched =
+            result.affectedRows == 0
+                ? QStringLiteral("no row of table %1 has").arg(m_table)
+                : QStringLiteral("%1 rows of table %2 have").arg(result.affectedRows).arg(m_table);
+        throw DbError(
+            QStringLiteral("%1 failed: %2 %3; exactly one was expected. Nothing was changed.")
+                .arg(action, matched, describeKey(key)));
     }
     m_connection.exec(QStringLiteral("COMMIT"), {});
     return result;
 }
 
-ResultSet::Row RowWriter::project(const ResultSet& result) const
-{
+ResultSet::Row RowWriter::project(const ResultSet& result) const {
     ResultSet::Row row;
     row.reserve(m_writable.size());
     const ResultSet::Row& returned = result.rows.front();
@@ -133,26 +127,24 @@ ResultSet::Row RowWriter::project(const ResultSet& result) const
     return row;
 }
 
-ResultSet::Row RowWriter::update(const ResultSet::Row& key, const QVariantMap& changes)
-{
+ResultSet::Row RowWriter::update(const ResultSet::Row& key, const QVariantMap& changes) {
     Statement statement;
     QStringList assignments;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         const FieldDef& f = writableField(it.key());
-        assignments << quoteIdentifier(f.name) + QStringLiteral(" = ")
-                           + statement.bind(ParamValue::fromVariant(f.kind, it.value(), f.name));
+        assignments << quoteIdentifier(f.name) + QStringLiteral(" = ") +
+                           statement.bind(ParamValue::fromVariant(f.kind, it.value(), f.name));
     }
     if (assignments.isEmpty())
         throw DbError(QStringLiteral("Update of table %1: no field to change.").arg(m_table));
-    statement.sql = QStringLiteral("UPDATE ") + quoteIdentifier(m_table) + QStringLiteral(" SET ")
-                    + assignments.join(QStringLiteral(", "));
+    statement.sql = QStringLiteral("UPDATE ") + quoteIdentifier(m_table) + QStringLiteral(" SET ") +
+                    assignments.join(QStringLiteral(", "));
     appendKeyCondition(statement, key);
     statement.sql += QStringLiteral(" RETURNING ") + returningList();
     return project(runOneRow(statement, QStringLiteral("Update"), key));
 }
 
-ResultSet::Row RowWriter::insert(const QVariantMap& values)
-{
+ResultSet::Row RowWriter::insert(const QVariantMap& values) {
     Statement statement;
     QStringList columns;
     QStringList placeholders;
@@ -165,15 +157,14 @@ ResultSet::Row RowWriter::insert(const QVariantMap& values)
     if (columns.isEmpty())
         statement.sql += QStringLiteral(" DEFAULT VALUES");
     else
-        statement.sql += QStringLiteral(" (") + columns.join(QStringLiteral(", "))
-                         + QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", "))
-                         + QLatin1Char(')');
+        statement.sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                         QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) +
+                         QLatin1Char(')');
     statement.sql += QStringLiteral(" RETURNING ") + returningList();
     return project(runOneRow(statement, QStringLiteral("Insert"), {}));
 }
 
-void RowWriter::remove(const ResultSet::Row& key)
-{
+void RowWriter::remove(const ResultSet::Row& key) {
     Statement statement;
     statement.sql = QStringLiteral("DELETE FROM ") + quoteIdentifier(m_table);
     appendKeyCondition(statement, key);

@@ -39,7 +39,8 @@ private:
     void appendKeyCondition(Statement& statement, const ResultSet::Row& key) const;
     QString describeKey(const ResultSet::Row& key) const;
     QString returningList() const;
-    ResultSet runOneRow(const Statement& statement, const QString& action, const ResultSet::Row& key);
+    ResultSet runOneRow(const Statement& statement, const QString& action,
+                        const ResultSet::Row& key);
     ResultSet::Row project(const ResultSet& result) const;
 
     PgConnection& m_connection;

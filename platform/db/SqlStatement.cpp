@@ -4,14 +4,17 @@ namespace db {
 
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isNamePart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isNameStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isNamePart(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 // Index just past a literal or identifier quoted with `quote`, starting at its opening quote.
 // A doubled quote stands for itself; with backslash escapes (E'...') a backslash escapes the next
 // character. An unterminated one runs to the end: the server will report it.
-qsizetype skipQuoted(const QString& sql, qsizetype i, QChar quote, bool backslashEscapes)
-{
+qsizetype skipQuoted(const QString& sql, qsizetype i, QChar quote, bool backslashEscapes) {
     const qsizetype n = sql.size();
     ++i;
     while (i < n) {
@@ -34,8 +37,7 @@ qsizetype skipQuoted(const QString& sql, qsizetype i, QChar quote, bool backslas
 
 // Index just past a dollar-quoted body ($tag$ ... $tag$) starting at its first '$', or `i` when
 // the '$' does not open one (a positional parameter such as $1, for instance).
-qsizetype skipDollarQuoted(const QString& sql, qsizetype i)
-{
+qsizetype skipDollarQuoted(const QString& sql, qsizetype i) {
     const qsizetype n = sql.size();
     qsizetype j = i + 1;
     if (j < n && sql[j].isDigit())
@@ -49,8 +51,7 @@ qsizetype skipDollarQuoted(const QString& sql, qsizetype i)
     return end < 0 ? n : end + tag.size();
 }
 
-qsizetype skipBlockComment(const QString& sql, qsizetype i)
-{
+qsizetype skipBlockComment(const QString& sql, qsizetype i) {
     // PostgreSQL's block comments nest.
     const qsizetype n = sql.size();
     int depth = 0;
@@ -71,8 +72,7 @@ qsizetype skipBlockComment(const QString& sql, qsizetype i)
 
 } // namespace
 
-SqlStatement::SqlStatement(const QString& sql)
-{
+SqlStatement::SqlStatement(const QString& sql) {
     const qsizetype n = sql.size();
     m_positional.reserve(n);
     qsizetype i = 0;
@@ -80,8 +80,9 @@ SqlStatement::SqlStatement(const QString& sql)
         const QChar c = sql[i];
         qsizetype next = i + 1;
         if (c == QLatin1Char('\'')) {
-            const bool escapes = i > 0 && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e'))
-                                 && (i < 2 || !isNamePart(sql[i - 2]));
+            const bool escapes =
+                i > 0 && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
+                (i < 2 || !isNamePart(sql[i - 2]));
             next = skipQuoted(sql, i, c, escapes);
         } else if (c == QLatin1Char('"')) {
             next = skipQuoted(sql, i, c, false);
@@ -116,8 +117,7 @@ SqlStatement::SqlStatement(const QString& sql)
     }
 }
 
-int SqlStatement::indexOf(const QString& name) const
-{
+int SqlStatement::indexOf(const QString& name) const {
     for (qsizetype k = 0; k < m_names.size(); ++k) {
         if (m_names[k].compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(k);

@@ -6,13 +6,11 @@ namespace db {
 
 Transaction::Transaction(PgConnection& connection)
     : m_connection(connection)
-    , m_hold(connection)
-{
+    , m_hold(connection) {
     m_connection.exec(QStringLiteral("BEGIN"), {});
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     try {
         rollback();
     } catch (const DbError&) {
@@ -20,16 +18,14 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     if (!m_open)
         return;
     m_open = false;
     m_connection.exec(QStringLiteral("COMMIT"), {});
 }
 
-void Transaction::rollback()
-{
+void Transaction::rollback() {
     if (!m_open)
         return;
     m_open = false;

@@ -29,6 +29,7 @@ struct DateTimeParts {
 };
 
 // Renders a pattern for the given parts; unknown directives are written as they stand.
-std::string formatPattern(const std::string& pattern, const DateTimeParts& parts, const RegionalFormat& format);
+std::string formatPattern(const std::string& pattern, const DateTimeParts& parts,
+                          const RegionalFormat& format);
 
 } // namespace sheet

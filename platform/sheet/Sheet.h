@@ -21,9 +21,7 @@ public:
     Cell() = default;
     Cell(std::uint32_t column, std::string_view text)
         : m_text(text.data())
-        , m_columnAndLength(column | static_cast<std::uint32_t>(text.size()) << columnBits)
-    {
-    }
+        , m_columnAndLength(column | static_cast<std::uint32_t>(text.size()) << columnBits) {}
 
     std::uint32_t column() const { return m_columnAndLength & ((1u << columnBits) - 1); }
     std::string_view text() const { return {m_text, length()}; }

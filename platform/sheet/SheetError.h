@@ -10,9 +10,7 @@ namespace sheet {
 class SheetError : public std::runtime_error {
 public:
     explicit SheetError(const std::string& message)
-        : std::runtime_error(message)
-    {
-    }
+        : std::runtime_error(message) {}
 };
 
 // The message for a file that no reader recognises.

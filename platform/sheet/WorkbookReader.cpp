@@ -3,12 +3,12 @@
 #include "detail/ChunkQueue.h"
 #include "detail/Limits.h"
 #include "detail/Relationships.h"
+#include "detail/SharedStrings.h"
 #include "detail/SheetBuilder.h"
 #include "detail/SheetPart.h"
 #include "detail/SheetXmlHandler.h"
-#include "detail/Utf8Transcoder.h"
-#include "detail/SharedStrings.h"
 #include "detail/Styles.h"
+#include "detail/Utf8Transcoder.h"
 #include "detail/WorkbookPart.h"
 #include "detail/XmlScanner.h"
 #include "detail/ZipPackage.h"
@@ -23,9 +23,10 @@ namespace {
 
 // Scans a sheet part into records for `sink`. The records before an error of the XML are handed
 // on before the error, so that a fault of an earlier cell is still told first.
-// Scans a sheet part into records; `feed` hands the part's bytes, in chunks, to the sink it is given.
-void scanSheet(const std::string& part, const std::function<void(const ChunkSink&)>& feed, const ChunkSink& sink)
-{
+// Scans a sheet part into records; `feed` hands the part's bytes, in chunks, to the sink it is
+// given.
+void scanSheet(const std::string& part, const std::function<void(const ChunkSink&)>& feed,
+               const ChunkSink& sink) {
     SheetXmlHandler records(sink);
     XmlScanner scanner(part, records);
     try {
@@ -41,27 +42,26 @@ void scanSheet(const std::string& part, const std::function<void(const ChunkSink
 }
 
 // Whether ASCII text equals a lower-case one, letter case aside.
-bool foldsTo(std::string_view text, std::string_view lower)
-{
-    return text.size() == lower.size()
-           && std::equal(text.begin(), text.end(), lower.begin(),
-                         [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+bool foldsTo(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+           });
 }
 
-std::vector<Relationship> relationshipsOf(const ZipPackage& package, const std::string& part)
-{
+std::vector<Relationship> relationshipsOf(const ZipPackage& package, const std::string& part) {
     const std::string rels = relationshipsPartOf(part);
     if (!package.contains(rels))
         return {};
     return parseRelationships(rels, package.readAll(rels, Limits::maxSmallPartBytes), part);
 }
 
-std::string requirePart(const ZipPackage& package, const Relationship* r, const std::string& what)
-{
+std::string requirePart(const ZipPackage& package, const Relationship* r, const std::string& what) {
     if (r && !r->unresolved.empty())
         throw SheetError(r->unresolved);
     if (!r || r->external || !package.contains(r->target))
-        throw SheetError("The workbook has no " + what + " part; it is not an .xlsx workbook this program reads");
+        throw SheetError("The workbook has no " + what +
+                         " part; it is not an .xlsx workbook this program reads");
     return r->target;
 }
 
@@ -69,15 +69,17 @@ std::string requirePart(const ZipPackage& package, const Relationship* r, const 
 
 namespace {
 
-Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
-{
+Sheet readPackage(const ZipPackage& package, const RegionalFormat& format) {
     if (!package.contains("_rels/.rels"))
         throw SheetError(unsupportedFormat);
     const auto root = relationshipsOf(package, "");
-    const std::string workbookPart = requirePart(package, findByKind(root, "officeDocument"), "workbook");
+    const std::string workbookPart =
+        requirePart(package, findByKind(root, "officeDocument"), "workbook");
     if (workbookPart.size() > 4 && foldsTo(workbookPart.substr(workbookPart.size() - 4), ".bin"))
-        throw SheetError("The file is a binary Excel workbook (.xlsb), not an .xlsx workbook; save it as .xlsx and try again");
-    const WorkbookInfo workbook = parseWorkbook(workbookPart, package.readAll(workbookPart, Limits::maxSmallPartBytes));
+        throw SheetError("The file is a binary Excel workbook (.xlsb), not an .xlsx workbook; save "
+                         "it as .xlsx and try again");
+    const WorkbookInfo workbook =
+        parseWorkbook(workbookPart, package.readAll(workbookPart, Limits::maxSmallPartBytes));
     const auto parts = relationshipsOf(package, workbookPart);
     // The parts read besides the sheet: a relationship to them that names no part refuses the file.
     for (const char* kind : {"sharedStrings", "styles"}) {
@@ -89,7 +91,8 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
     // cells take their strings at the end. An error of the shared strings is told before any
     // that follows, as if read one after another.
     std::future<StringTable> shared;
-    if (const Relationship* r = findByKind(parts, "sharedStrings"); r && !r->external && package.contains(r->target)) {
+    if (const Relationship* r = findByKind(parts, "sharedStrings");
+        r && !r->external && package.contains(r->target)) {
 #ifdef WTALVERA_SHEET_ONE_THREAD
         constexpr auto launch = std::launch::deferred;
 #else
@@ -98,7 +101,8 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
         shared = std::async(launch, [own = package.reopen(), part = r->target] {
             // Streamed: the part itself is never held whole.
             SharedStringsReader reader(part, static_cast<std::size_t>(own->expectedSize(part)));
-            own->read(part, Limits::maxPartBytes, [&](std::string_view chunk) { reader.feed(chunk); });
+            own->read(part, Limits::maxPartBytes,
+                      [&](std::string_view chunk) { reader.feed(chunk); });
             return reader.finish();
         });
     }
@@ -106,10 +110,13 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
     std::string sheetPart;
     try {
         std::vector<NumberKind> kinds;
-        if (const Relationship* r = findByKind(parts, "styles"); r && !r->external && package.contains(r->target))
-            kinds = parseCellFormats(r->target, package.readAll(r->target, Limits::maxSmallPartBytes));
+        if (const Relationship* r = findByKind(parts, "styles");
+            r && !r->external && package.contains(r->target))
+            kinds =
+                parseCellFormats(r->target, package.readAll(r->target, Limits::maxSmallPartBytes));
         const SheetEntry& active = workbook.sheets[workbook.activeTab];
-        sheetPart = requirePart(package, findById(parts, active.relationshipId), "sheet \"" + active.name + "\"");
+        sheetPart = requirePart(package, findById(parts, active.relationshipId),
+                                "sheet \"" + active.name + "\"");
         sheet.name = active.name;
         // No row takes fewer bytes than "<row/>".
         sheet.reserveRows(static_cast<std::size_t>(package.expectedSize(sheetPart) / 6));
@@ -120,8 +127,12 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
         pipeline(
             batchesAhead,
             [&](const ChunkSink& records) {
-                scanSheet(sheetPart, [&](const ChunkSink& into) { package.readAhead(sheetPart, Limits::maxPartBytes, into); },
-                          records);
+                scanSheet(
+                    sheetPart,
+                    [&](const ChunkSink& into) {
+                        package.readAhead(sheetPart, Limits::maxPartBytes, into);
+                    },
+                    records);
             },
             [&](std::string_view batch) { builder.consume(batch); });
     } catch (...) {
@@ -135,22 +146,22 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format)
 
 } // namespace
 
-Sheet readActiveSheet(const std::string& path, const RegionalFormat& format)
-{
+Sheet readActiveSheet(const std::string& path, const RegionalFormat& format) {
     return readPackage(ZipPackage(path), format);
 }
 
-Sheet readActiveSheetFromBytes(std::string_view bytes, const RegionalFormat& format)
-{
+Sheet readActiveSheetFromBytes(std::string_view bytes, const RegionalFormat& format) {
     return readPackage(ZipPackage(ZipPackage::InMemory{}, bytes), format);
 }
 
 Sheet readSheetPart(const std::string& part, std::string_view xml, StringTable sharedStrings,
-                    const std::vector<NumberKind>& cellFormats, bool date1904, const RegionalFormat& format)
-{
+                    const std::vector<NumberKind>& cellFormats, bool date1904,
+                    const RegionalFormat& format) {
     Sheet sheet;
     SheetBuilder builder(part, cellFormats, date1904, format, sheet);
-    scanSheet(part, [&](const ChunkSink& into) { into(xml); }, [&](std::string_view batch) { builder.consume(batch); });
+    scanSheet(
+        part, [&](const ChunkSink& into) { into(xml); },
+        [&](std::string_view batch) { builder.consume(batch); });
     sheet.resolveSharedStrings(std::move(sharedStrings), part);
     return sheet;
 }

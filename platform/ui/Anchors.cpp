@@ -16,8 +16,7 @@ public:
     AnchorFilter(QWidget* child, Qt::Edges edges)
         : QObject(child)
         , m_child(child)
-        , m_edges(edges)
-    {
+        , m_edges(edges) {
         const QRect g = child->geometry();
         const QSize p = child->parentWidget()->size();
         m_left = g.left();
@@ -29,16 +28,14 @@ public:
 
     Qt::Edges edges() const { return m_edges; }
 
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize && m_child && watched == m_child->parentWidget())
             place();
         return false;
     }
 
 private:
-    void place()
-    {
+    void place() {
         const QSize p = m_child->parentWidget()->size();
         int x = m_child->x();
         int w = m_child->width();
@@ -67,8 +64,7 @@ private:
     int m_bottom = 0;
 };
 
-const AnchorFilter* anchorOf(const QWidget* child)
-{
+const AnchorFilter* anchorOf(const QWidget* child) {
     for (const QObject* object : child->children()) {
         if (const auto* filter = dynamic_cast<const AnchorFilter*>(object))
             return filter;
@@ -78,8 +74,7 @@ const AnchorFilter* anchorOf(const QWidget* child)
 
 // What one child needs of its parent along one axis: `start` and `end` are its distances to the
 // parent's edges, `length` its size and `minimum` its smallest size.
-int needs(bool fromStart, bool fromEnd, int start, int length, int end, int minimum)
-{
+int needs(bool fromStart, bool fromEnd, int start, int length, int end, int minimum) {
     constexpr int margin = 8;
     if (fromStart && fromEnd)
         return start + minimum + end;
@@ -90,13 +85,11 @@ int needs(bool fromStart, bool fromEnd, int start, int length, int end, int mini
 
 } // namespace
 
-void anchor(QWidget* child, Qt::Edges edges)
-{
+void anchor(QWidget* child, Qt::Edges edges) {
     new AnchorFilter(child, edges);
 }
 
-QSize minimumToShowChildren(const QWidget* parent)
-{
+QSize minimumToShowChildren(const QWidget* parent) {
     QSize minimum(0, 0);
     for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow())
@@ -104,11 +97,15 @@ QSize minimumToShowChildren(const QWidget* parent)
         const AnchorFilter* filter = anchorOf(child);
         const Qt::Edges edges = filter ? filter->edges() : Qt::Edges(Qt::LeftEdge | Qt::TopEdge);
         const QRect g = child->geometry();
-        const QMargins d(g.left(), g.top(), parent->width() - g.left() - g.width(), parent->height() - g.top() - g.height());
-        const QSize smallest = child->minimumSizeHint().expandedTo(child->minimumSize()).expandedTo(QSize(0, 0));
+        const QMargins d(g.left(), g.top(), parent->width() - g.left() - g.width(),
+                         parent->height() - g.top() - g.height());
+        const QSize smallest =
+            child->minimumSizeHint().expandedTo(child->minimumSize()).expandedTo(QSize(0, 0));
         minimum = minimum.expandedTo(
-            QSize(needs(edges.testFlag(Qt::LeftEdge), edges.testFlag(Qt::RightEdge), d.left(), g.width(), d.right(), smallest.width()),
-                  needs(edges.testFlag(Qt::TopEdge), edges.testFlag(Qt::BottomEdge), d.top(), g.height(), d.bottom(), smallest.height())));
+            QSize(needs(edges.testFlag(Qt::LeftEdge), edges.testFlag(Qt::RightEdge), d.left(),
+                        g.width(), d.right(), smallest.width()),
+                  needs(edges.testFlag(Qt::TopEdge), edges.testFlag(Qt::BottomEdge), d.top(),
+                        g.height(), d.bottom(), smallest.height())));
     }
     return minimum;
 }

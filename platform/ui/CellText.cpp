@@ -5,8 +5,7 @@
 
 namespace ui {
 
-QString cellText(const QVariant& value, const QString& format, const QLocale& locale)
-{
+QString cellText(const QVariant& value, const QString& format, const QLocale& locale) {
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
@@ -17,8 +16,8 @@ QString cellText(const QVariant& value, const QString& format, const QLocale& lo
         const QDateTime dt = value.toDateTime();
         if (!format.isEmpty())
             return dt.toString(format);
-        return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-               + locale.toString(dt.time(), QLocale::LongFormat);
+        return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+               locale.toString(dt.time(), QLocale::LongFormat);
     }
     case QMetaType::Double:
     case QMetaType::Float: {

@@ -9,8 +9,7 @@ namespace ui {
 DataSetModel::DataSetModel(db::PgQuery& query, std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent)
     , m_query(query)
-    , m_columns(std::move(columns))
-{
+    , m_columns(std::move(columns)) {
     for (const GridColumn& c : m_columns) {
         const int field = m_query.fieldIndex(c.field);
         if (field < 0)
@@ -19,8 +18,7 @@ DataSetModel::DataSetModel(db::PgQuery& query, std::vector<GridColumn> columns, 
     }
 }
 
-int DataSetModel::columnOf(const QString& field) const
-{
+int DataSetModel::columnOf(const QString& field) const {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -28,20 +26,17 @@ int DataSetModel::columnOf(const QString& field) const
     return -1;
 }
 
-int DataSetModel::rowCount(const QModelIndex& parent) const
-{
+int DataSetModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_query.isOpen())
         return 0;
     return m_query.recordCount() + (m_inserting ? 1 : 0);
 }
 
-int DataSetModel::columnCount(const QModelIndex& parent) const
-{
+int DataSetModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
-QVariant DataSetModel::storedValue(int row, int column) const
-{
+QVariant DataSetModel::storedValue(int row, int column) const {
     const auto pending = m_pending.find(row);
     const QString& field = m_columns[static_cast<std::size_t>(column)].field;
     if (pending != m_pending.end() && pending->second.contains(field))
@@ -56,16 +51,14 @@ QVariant DataSetModel::storedValue(int row, int column) const
     }
 }
 
-void DataSetModel::tintRowsWith(const QString& field, const QColor& background)
-{
+void DataSetModel::tintRowsWith(const QString& field, const QColor& background) {
     beginResetModel();
     m_tintColumn = columnOf(field);
     m_tint = background;
     endResetModel();
 }
 
-QVariant DataSetModel::data(const QModelIndex& index, int role) const
-{
+QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::DisplayRole)
@@ -76,19 +69,21 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole) {
         // Numbers stand right-aligned, as in every spreadsheet.
         const db::FieldKind kind =
-            m_query.fields()[static_cast<std::size_t>(m_fieldOfColumn[static_cast<std::size_t>(index.column())])].kind;
+            m_query
+                .fields()[static_cast<std::size_t>(
+                    m_fieldOfColumn[static_cast<std::size_t>(index.column())])]
+                .kind;
         if (kind == db::FieldKind::Float || kind == db::FieldKind::Integer)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
-    if (role == Qt::BackgroundRole && m_tintColumn >= 0
-        && !storedValue(index.row(), m_tintColumn).toString().isEmpty())
+    if (role == Qt::BackgroundRole && m_tintColumn >= 0 &&
+        !storedValue(index.row(), m_tintColumn).toString().isEmpty())
         return m_tint;
     return {};
 }
 
-QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal && section >= 0 && section < columnCount())
@@ -96,19 +91,18 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
-Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid()) {
-        const db::FieldDef& def = m_query.fields()[static_cast<std::size_t>(m_fieldOfColumn[static_cast<std::size_t>(index.column())])];
+        const db::FieldDef& def = m_query.fields()[static_cast<std::size_t>(
+            m_fieldOfColumn[static_cast<std::size_t>(index.column())])];
         if (!def.readOnly)
             f |= Qt::ItemIsEditable;
     }
     return f;
 }
 
-bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const int row = index.row();
@@ -127,8 +121,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     return true;
 }
 
-void DataSetModel::postRow(int row)
-{
+void DataSetModel::postRow(int row) {
     const auto pending = m_pending.find(row);
     if (pending == m_pending.end())
         return;
@@ -138,8 +131,7 @@ void DataSetModel::postRow(int row)
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-void DataSetModel::post()
-{
+void DataSetModel::post() {
     if (m_inserting) {
         const int row = m_query.recordCount();
         BusyCursor busy;
@@ -152,8 +144,7 @@ void DataSetModel::post()
         postRow(m_pending.begin()->first);
 }
 
-void DataSetModel::cancel()
-{
+void DataSetModel::cancel() {
     if (m_inserting) {
         const int row = m_query.recordCount();
         beginRemoveRows({}, row, row);
@@ -169,8 +160,7 @@ void DataSetModel::cancel()
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-int DataSetModel::beginInsert()
-{
+int DataSetModel::beginInsert() {
     if (!m_query.isOpen())
         throw db::DbError(QStringLiteral("Query %1 is not open.").arg(m_query.name()));
     if (!m_inserting) {
@@ -182,8 +172,7 @@ int DataSetModel::beginInsert()
     return m_query.recordCount();
 }
 
-void DataSetModel::deleteRow(int row)
-{
+void DataSetModel::deleteRow(int row) {
     if (isNewRow(row)) {
         cancel();
         return;
@@ -202,8 +191,7 @@ void DataSetModel::deleteRow(int row)
     endResetModel();
 }
 
-void DataSetModel::reload()
-{
+void DataSetModel::reload() {
     beginResetModel();
     m_pending.clear();
     m_inserting = false;

@@ -13,8 +13,7 @@ namespace ui {
 
 namespace {
 
-QString shortFormat()
-{
+QString shortFormat() {
     return QLocale::system().dateFormat(QLocale::ShortFormat);
 }
 
@@ -23,8 +22,7 @@ QString shortFormat()
 DateBox::DateBox(QWidget* parent)
     : QWidget(parent)
     , m_edit(new QLineEdit(this))
-    , m_button(new QToolButton(this))
-{
+    , m_button(new QToolButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -39,13 +37,11 @@ DateBox::DateBox(QWidget* parent)
     connect(m_button, &QToolButton::clicked, this, [this] { dropCalendar(); });
 }
 
-QDate DateBox::nullDate()
-{
+QDate DateBox::nullDate() {
     return QDate(1899, 12, 30).addDays(-700000);
 }
 
-std::optional<QDate> DateBox::readDate(const QString& typed)
-{
+std::optional<QDate> DateBox::readDate(const QString& typed) {
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -55,12 +51,14 @@ std::optional<QDate> DateBox::readDate(const QString& typed)
     // Day first, as the box shows dates here: separators '.', or '/' and '-' when the system's own
     // format also puts the day first; or the digits alone.
     const bool dayFirst = shortFormat().startsWith(QLatin1Char('d'));
-    static const QRegularExpression separated(QStringLiteral("^(\\d{1,2})([./-])(\\d{1,2})\\2(\\d{2}|\\d{4})$"));
+    static const QRegularExpression separated(
+        QStringLiteral("^(\\d{1,2})([./-])(\\d{1,2})\\2(\\d{2}|\\d{4})$"));
     static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
     int day = 0;
     int month = 0;
     QString year;
-    if (const auto m = separated.match(text); m.hasMatch() && (m.captured(2) == QLatin1String(".") || dayFirst)) {
+    if (const auto m = separated.match(text);
+        m.hasMatch() && (m.captured(2) == QLatin1String(".") || dayFirst)) {
         day = m.captured(1).toInt();
         month = m.captured(3).toInt();
         year = m.captured(4);
@@ -78,42 +76,39 @@ std::optional<QDate> DateBox::readDate(const QString& typed)
     return date;
 }
 
-bool DateBox::isEmpty() const
-{
+bool DateBox::isEmpty() const {
     return m_edit->text().trimmed().isEmpty();
 }
 
-void DateBox::clear()
-{
+void DateBox::clear() {
     m_edit->clear();
 }
 
-void DateBox::setDateValue(const QDate& date)
-{
+void DateBox::setDateValue(const QDate& date) {
     if (!date.isValid() || date == nullDate())
         clear();
     else
         m_edit->setText(QLocale::system().toString(date, QLocale::ShortFormat));
 }
 
-QDate DateBox::dateValue() const
-{
+QDate DateBox::dateValue() const {
     if (isEmpty())
         return nullDate();
     const std::optional<QDate> date = readDate(m_edit->text());
     if (!date)
-        throw core::AppError(QStringLiteral("Data \"%1\" nu poate fi citita; scrieti-o ca %2 sau alegeti-o din calendar.")
-                           .arg(m_edit->text().trimmed(), QLocale::system().toString(QDate(2026, 12, 8), QLocale::ShortFormat)));
+        throw core::AppError(
+            QStringLiteral(
+                "Data \"%1\" nu poate fi citita; scrieti-o ca %2 sau alegeti-o din calendar.")
+                .arg(m_edit->text().trimmed(),
+                     QLocale::system().toString(QDate(2026, 12, 8), QLocale::ShortFormat)));
     return *date;
 }
 
-QString DateBox::text() const
-{
+QString DateBox::text() const {
     return m_edit->text();
 }
 
-void DateBox::dropCalendar()
-{
+void DateBox::dropCalendar() {
     auto* calendar = new QCalendarWidget(this);
     calendar->setWindowFlags(Qt::Popup);
     calendar->setAttribute(Qt::WA_DeleteOnClose);

@@ -15,14 +15,12 @@ FileDialogs* installed = nullptr;
 
 } // namespace
 
-FileDialogs& FileDialogs::current()
-{
+FileDialogs& FileDialogs::current() {
     static WidgetFileDialogs real;
     return installed ? *installed : real;
 }
 
-void FileDialogs::install(FileDialogs* dialogs)
-{
+void FileDialogs::install(FileDialogs* dialogs) {
     installed = dialogs;
 }
 

@@ -17,10 +17,12 @@ class GridCellDelegate : public QStyledItemDelegate {
 public:
     explicit GridCellDelegate(QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
-    const QStaticText& laidOut(const QString& text, const QFont& font, int width, Qt::TextElideMode elide) const;
+    const QStaticText& laidOut(const QString& text, const QFont& font, int width,
+                               Qt::TextElideMode elide) const;
 
     mutable QCache<QString, QStaticText> m_texts;
     // The key of the font last asked for: the cells of a grid share one, and building a font's

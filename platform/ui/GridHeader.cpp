@@ -15,8 +15,7 @@ constexpr int indicatorRoom = 2 * indicatorSize + 2;
 } // namespace
 
 GridHeader::GridHeader(Qt::Orientation orientation, QWidget* parent)
-    : QHeaderView(orientation, parent)
-{
+    : QHeaderView(orientation, parent) {
     // Clickable as the table view's own headers are. Sections are not highlighted with the
     // selection: they are painted flat whatever it is, and a highlighting header repaints
     // every caption at each move of the current row.
@@ -24,26 +23,21 @@ GridHeader::GridHeader(Qt::Orientation orientation, QWidget* parent)
     setHighlightSections(false);
 }
 
-void GridHeader::setSectionStyle(const GridStyle& style)
-{
+void GridHeader::setSectionStyle(const GridStyle& style) {
     m_style = style;
     if (style.font)
         setFont(*style.font); // section sizes follow the font too
     viewport()->update();
 }
 
-int GridHeader::captionWidth(const QString& caption) const
-{
+int GridHeader::captionWidth(const QString& caption) const {
     // The section's right-hand line takes a pixel.
     return fontMetrics().horizontalAdvance(caption) + 2 * captionInset + indicatorRoom + 1;
 }
 
-void GridHeader::selectionChanged(const QItemSelection&, const QItemSelection&)
-{
-}
+void GridHeader::selectionChanged(const QItemSelection&, const QItemSelection&) {}
 
-void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
-{
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     if (!rect.isValid())
         return;
     const QColor background = m_style.background.value_or(palette().color(QPalette::Button));
@@ -54,15 +48,20 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
 
-    QRect area = orientation() == Qt::Horizontal ? rect.adjusted(captionInset, 0, -captionInset, 0) : rect;
-    if (orientation() == Qt::Horizontal && isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+    QRect area =
+        orientation() == Qt::Horizontal ? rect.adjusted(captionInset, 0, -captionInset, 0) : rect;
+    if (orientation() == Qt::Horizontal && isSortIndicatorShown() &&
+        sortIndicatorSection() == logicalIndex) {
         // A small triangle at the right: pointing up for ascending, down for descending.
         const int size = indicatorSize;
         const int x = area.right() - size;
         const int y = area.center().y();
-        const QPolygon triangle = sortIndicatorOrder() == Qt::AscendingOrder
-            ? QPolygon({QPoint(x - size, y + size / 2), QPoint(x + size, y + size / 2), QPoint(x, y - size / 2)})
-            : QPolygon({QPoint(x - size, y - size / 2), QPoint(x + size, y - size / 2), QPoint(x, y + size / 2)});
+        const QPolygon triangle =
+            sortIndicatorOrder() == Qt::AscendingOrder
+                ? QPolygon({QPoint(x - size, y + size / 2), QPoint(x + size, y + size / 2),
+                            QPoint(x, y - size / 2)})
+                : QPolygon({QPoint(x - size, y - size / 2), QPoint(x + size, y - size / 2),
+                            QPoint(x, y + size / 2)});
         painter->setPen(Qt::NoPen);
         painter->setBrush(text);
         painter->drawPolygon(triangle);
@@ -70,9 +69,13 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     }
     painter->setPen(text);
     painter->setFont(font());
-    const QString caption = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
-    const Qt::Alignment alignment = orientation() == Qt::Horizontal ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
-    painter->drawText(area, static_cast<int>(alignment), painter->fontMetrics().elidedText(caption, Qt::ElideRight, area.width()));
+    const QString caption =
+        model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                : QString();
+    const Qt::Alignment alignment =
+        orientation() == Qt::Horizontal ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+    painter->drawText(area, static_cast<int>(alignment),
+                      painter->fontMetrics().elidedText(caption, Qt::ElideRight, area.width()));
     painter->restore();
 }
 

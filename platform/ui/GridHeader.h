@@ -28,7 +28,8 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     // Sections look the same whatever is selected, so a change of selection repaints none of
     // them (a row selected spans every column, and the header would repaint whole).
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     GridStyle m_style;

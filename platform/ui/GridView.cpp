@@ -1,8 +1,8 @@
 #include "ui/GridView.h"
 
-#include "ui/GridCellDelegate.h"
 #include "db/PgQuery.h"
 #include "ui/DataSetModel.h"
+#include "ui/GridCellDelegate.h"
 #include "ui/GridFilterModel.h"
 #include "ui/GridHeader.h"
 #include "ui/HandlerGuard.h"
@@ -17,26 +17,29 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ui {
 
 namespace {
 
-QString css(const GridStyle& style, const char* selector)
-{
+QString css(const GridStyle& style, const char* selector) {
     QString rules;
     if (style.background)
         rules += QStringLiteral("background-color: %1;").arg(style.background->name());
     if (style.text)
         rules += QStringLiteral("color: %1;").arg(style.text->name());
     if (style.font) {
-        rules += QStringLiteral("font-family: \"%1\"; font-size: %2pt;").arg(style.font->family()).arg(style.font->pointSize());
+        rules += QStringLiteral("font-family: \"%1\"; font-size: %2pt;")
+                     .arg(style.font->family())
+                     .arg(style.font->pointSize());
         if (style.font->bold())
             rules += QStringLiteral("font-weight: bold;");
     }
-    return rules.isEmpty() ? QString() : QLatin1String(selector) + QStringLiteral(" {") + rules + QLatin1Char('}');
+    return rules.isEmpty()
+               ? QString()
+               : QLatin1String(selector) + QStringLiteral(" {") + rules + QLatin1Char('}');
 }
 
 } // namespace
@@ -46,8 +49,7 @@ GridView::GridView(QWidget* parent)
     , m_filter(new GridFilterModel(this))
     , m_table(new QTableView(this))
     , m_filterRow(new QWidget(this))
-    , m_info(new QLabel(this))
-{
+    , m_info(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -66,27 +68,34 @@ GridView::GridView(QWidget* parent)
         button->setText(text);
         button->setToolTip(tip);
         button->setAutoRaise(true);
-        // Mouse helpers, as on a tool bar: the keys reach the rows directly, and Tab passes them by.
+        // Mouse helpers, as on a tool bar: the keys reach the rows directly, and Tab passes them
+        // by.
         button->setFocusPolicy(Qt::NoFocus);
         button->setAccessibleName(tip);
         connect(button, &QToolButton::clicked, this, [this, action] { runGuarded(action); });
         buttons->addWidget(button);
     };
-    addButton("navFirst", QStringLiteral("|\u25C0"), QStringLiteral("First"), [this] { moveTo(0); });
+    addButton("navFirst", QStringLiteral("|\u25C0"), QStringLiteral("First"),
+              [this] { moveTo(0); });
     addButton("navPrior", QStringLiteral("\u25C0"), QStringLiteral("Prior"),
               [this] { moveTo(std::max(0, m_table->currentIndex().row() - 1)); });
     addButton("navNext", QStringLiteral("\u25B6"), QStringLiteral("Next"),
               [this] { moveTo(m_table->currentIndex().row() + 1); });
-    addButton("navLast", QStringLiteral("\u25B6|"), QStringLiteral("Last"), [this] { moveTo(m_filter->rowCount() - 1); });
+    addButton("navLast", QStringLiteral("\u25B6|"), QStringLiteral("Last"),
+              [this] { moveTo(m_filter->rowCount() - 1); });
     addButton("navInsert", QStringLiteral("+"), QStringLiteral("Insert"), [this] {
         const int row = m_model->beginInsert();
         setCurrentModelRow(row);
         m_table->edit(m_table->currentIndex());
     });
-    addButton("navDelete", QStringLiteral("\u2212"), QStringLiteral("Delete"), [this] { deleteCurrent(); });
-    addButton("navEdit", QStringLiteral("\u25B2"), QStringLiteral("Edit"), [this] { m_table->edit(m_table->currentIndex()); });
-    addButton("navPost", QStringLiteral("\u2713"), QStringLiteral("Post"), [this] { m_model->post(); });
-    addButton("navCancel", QStringLiteral("\u2717"), QStringLiteral("Cancel"), [this] { m_model->cancel(); });
+    addButton("navDelete", QStringLiteral("\u2212"), QStringLiteral("Delete"),
+              [this] { deleteCurrent(); });
+    addButton("navEdit", QStringLiteral("\u25B2"), QStringLiteral("Edit"),
+              [this] { m_table->edit(m_table->currentIndex()); });
+    addButton("navPost", QStringLiteral("\u2713"), QStringLiteral("Post"),
+              [this] { m_model->post(); });
+    addButton("navCancel", QStringLiteral("\u2717"), QStringLiteral("Cancel"),
+              [this] { m_model->cancel(); });
     addButton("navRefresh", QStringLiteral("\u27F3"), QStringLiteral("Refresh"), [this] {
         if (m_refresh)
             m_refresh();
@@ -100,7 +109,8 @@ GridView::GridView(QWidget* parent)
     m_table->setHorizontalHeader(new GridHeader(Qt::Horizontal, m_table));
     m_table->setVerticalHeader(new GridHeader(Qt::Vertical, m_table));
     // Wide enough for the indicator whichever row has it (its sections are not measured anew).
-    m_table->verticalHeader()->setMinimumWidth(m_table->verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("\u25B6")) + 12);
+    m_table->verticalHeader()->setMinimumWidth(
+        m_table->verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("\u25B6")) + 12);
     // A row is one line high: a cell's text is one line, cut with an ellipsis where it is longer.
     m_table->setWordWrap(false);
     m_table->setItemDelegate(new GridCellDelegate(m_table));
@@ -109,8 +119,8 @@ GridView::GridView(QWidget* parent)
     m_table->setAlternatingRowColors(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                             | QAbstractItemView::AnyKeyPressed);
+    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->verticalHeader()->setFixedWidth(16);
     m_table->horizontalHeader()->setSortIndicatorShown(true);
@@ -118,8 +128,10 @@ GridView::GridView(QWidget* parent)
     m_table->setTabKeyNavigation(false);
     m_table->installEventFilter(this);
 
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeFilterEditors(); });
-    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFilterEditors(); });
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { placeFilterEditors(); });
+    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { placeFilterEditors(); });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_filter, signal, this, [this] { updateInfo(); });
     connect(m_filter, &QAbstractItemModel::modelReset, this, [this] { updateInfo(); });
@@ -127,17 +139,17 @@ GridView::GridView(QWidget* parent)
     updateInfo();
 }
 
-void GridView::runGuarded(const std::function<void()>& action)
-{
+void GridView::runGuarded(const std::function<void()>& action) {
     guarded(window(), action)();
 }
 
-void GridView::setModel(DataSetModel* model)
-{
+void GridView::setModel(DataSetModel* model) {
     m_model = model;
     m_filter->setSourceModel(model);
-    model->setErrorReporter([this](std::exception_ptr error) { reportHandlerFailure(window(), error); });
-    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { onCurrentChanged(); });
+    model->setErrorReporter(
+        [this](std::exception_ptr error) { reportHandlerFailure(window(), error); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { onCurrentChanged(); });
     fitColumnsToCaptions();
     // No column starts sorted: the rows come in the query's order until a header is clicked.
     m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -146,8 +158,7 @@ void GridView::setModel(DataSetModel* model)
     updateInfo();
 }
 
-void GridView::setStyleSheetOf(const GridStyleSheet& sheet)
-{
+void GridView::setStyleSheetOf(const GridStyleSheet& sheet) {
     QPalette palette = m_table->palette();
     if (sheet.contentEven.background)
         palette.setColor(QPalette::Base, *sheet.contentEven.background);
@@ -173,8 +184,7 @@ void GridView::setStyleSheetOf(const GridStyleSheet& sheet)
     setStyleSheet(css(sheet.background, "ui--GridView"));
 }
 
-void GridView::fitColumnsToCaptions()
-{
+void GridView::fitColumnsToCaptions() {
     if (!m_model)
         return;
     // The columns' own widths, widened where the platform's font needs more to show the caption.
@@ -183,24 +193,26 @@ void GridView::fitColumnsToCaptions()
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int section = static_cast<int>(i);
         const int width = columns[i].width > 0 ? columns[i].width : header->defaultSectionSize();
-        const QString caption = m_model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString caption =
+            m_model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
         header->resizeSection(section, std::max(width, header->captionWidth(caption)));
     }
 }
 
-void GridView::buildFilterRow()
-{
+void GridView::buildFilterRow() {
     for (QLineEdit* editor : m_filterEditors)
         delete editor;
     m_filterEditors.clear();
     const int columns = m_model ? m_model->columnCount() : 0;
     for (int column = 0; column < columns; ++column) {
         auto* editor = new QLineEdit(m_filterRow);
-        editor->setObjectName(QStringLiteral("filter_%1").arg(m_model->columns()[static_cast<std::size_t>(column)].field));
+        editor->setObjectName(QStringLiteral("filter_%1")
+                                  .arg(m_model->columns()[static_cast<std::size_t>(column)].field));
         editor->setFrame(false);
         // Reached by a click, or by Up from the first row: Tab passes the row of boxes by.
         editor->setFocusPolicy(Qt::ClickFocus);
-        editor->setAccessibleName(QStringLiteral("Filtru ") + m_model->columns()[static_cast<std::size_t>(column)].field);
+        editor->setAccessibleName(QStringLiteral("Filtru ") +
+                                  m_model->columns()[static_cast<std::size_t>(column)].field);
         editor->installEventFilter(this);
         connect(editor, &QLineEdit::textChanged, this, [this, column](const QString& text) {
             m_filter->setCondition(column, text);
@@ -208,12 +220,12 @@ void GridView::buildFilterRow()
         });
         m_filterEditors.push_back(editor);
     }
-    m_filterRow->setFixedHeight(m_filterEditors.empty() ? 0 : m_filterEditors.front()->sizeHint().height());
+    m_filterRow->setFixedHeight(
+        m_filterEditors.empty() ? 0 : m_filterEditors.front()->sizeHint().height());
     placeFilterEditors();
 }
 
-void GridView::placeFilterEditors()
-{
+void GridView::placeFilterEditors() {
     QHeaderView* header = m_table->horizontalHeader();
     const int offset = m_table->verticalHeader()->width() + m_table->frameWidth();
     for (std::size_t i = 0; i < m_filterEditors.size(); ++i) {
@@ -223,24 +235,20 @@ void GridView::placeFilterEditors()
     }
 }
 
-void GridView::setFilterCondition(int column, const QString& text)
-{
+void GridView::setFilterCondition(int column, const QString& text) {
     m_filterEditors.at(static_cast<std::size_t>(column))->setText(text);
 }
 
-void GridView::sortByColumn(int column, Qt::SortOrder order)
-{
+void GridView::sortByColumn(int column, Qt::SortOrder order) {
     m_table->sortByColumn(column, order);
 }
 
-int GridView::currentModelRow() const
-{
+int GridView::currentModelRow() const {
     const QModelIndex current = m_table->currentIndex();
     return current.isValid() ? m_filter->mapToSource(current).row() : -1;
 }
 
-void GridView::setCurrentModelRow(int row)
-{
+void GridView::setCurrentModelRow(int row) {
     const QModelIndex source = m_model ? m_model->index(row, 0) : QModelIndex();
     const QModelIndex shown = m_filter->mapFromSource(source);
     if (shown.isValid()) {
@@ -257,8 +265,7 @@ void GridView::setCurrentModelRow(int row)
     onCurrentChanged();
 }
 
-std::vector<int> GridView::shownModelRows() const
-{
+std::vector<int> GridView::shownModelRows() const {
     std::vector<int> rows;
     rows.reserve(static_cast<std::size_t>(m_filter->rowCount()));
     for (int r = 0; r < m_filter->rowCount(); ++r)
@@ -266,15 +273,14 @@ std::vector<int> GridView::shownModelRows() const
     return rows;
 }
 
-void GridView::moveTo(int shownRow)
-{
+void GridView::moveTo(int shownRow) {
     if (shownRow < 0 || shownRow >= m_filter->rowCount())
         return;
-    m_table->setCurrentIndex(m_filter->index(shownRow, std::max(0, m_table->currentIndex().column())));
+    m_table->setCurrentIndex(
+        m_filter->index(shownRow, std::max(0, m_table->currentIndex().column())));
 }
 
-void GridView::deleteCurrent()
-{
+void GridView::deleteCurrent() {
     const int row = currentModelRow();
     if (row < 0)
         return;
@@ -284,8 +290,7 @@ void GridView::deleteCurrent()
     showQueryRows();
 }
 
-void GridView::showQueryRows()
-{
+void GridView::showQueryRows() {
     const int row = m_model && m_model->query().isOpen() ? m_model->query().currentRow() : -1;
     setCurrentModelRow(row);
     if (currentModelRow() < 0 && m_filter->rowCount() > 0)
@@ -293,18 +298,19 @@ void GridView::showQueryRows()
     updateInfo();
 }
 
-void GridView::onCurrentChanged()
-{
+void GridView::onCurrentChanged() {
     const int row = currentModelRow();
     // Only the sections that lose and gain the indicator are painted again.
     QHeaderView* indicator = m_table->verticalHeader();
     const auto repaintSection = [indicator](int section) {
         if (section >= 0)
             indicator->viewport()->update(QRect(0, indicator->sectionViewportPosition(section),
-                                                indicator->viewport()->width(), indicator->sectionSize(section)));
+                                                indicator->viewport()->width(),
+                                                indicator->sectionSize(section)));
     };
     repaintSection(m_filter->indicatorRow());
-    m_filter->setIndicatorRow(m_table->currentIndex().isValid() ? m_table->currentIndex().row() : -1);
+    m_filter->setIndicatorRow(m_table->currentIndex().isValid() ? m_table->currentIndex().row()
+                                                                : -1);
     repaintSection(m_filter->indicatorRow());
     if (m_model && row >= 0 && row < m_model->query().recordCount())
         m_model->query().setCurrentRow(row);
@@ -312,33 +318,34 @@ void GridView::onCurrentChanged()
     emit currentModelRowChanged(row);
 }
 
-QString GridView::infoText() const
-{
+QString GridView::infoText() const {
     return m_info->text();
 }
 
-void GridView::updateInfo()
-{
+void GridView::updateInfo() {
     const int count = m_filter->rowCount();
     const QModelIndex current = m_table->currentIndex();
     const int position = current.isValid() ? current.row() + 1 : 0;
     m_info->setText(QStringLiteral("%1 of %2").arg(position).arg(count));
 }
 
-bool GridView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down
-        && std::find(m_filterEditors.begin(), m_filterEditors.end(), watched) != m_filterEditors.end()) {
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down &&
+        std::find(m_filterEditors.begin(), m_filterEditors.end(), watched) !=
+            m_filterEditors.end()) {
         m_table->setFocus(Qt::OtherFocusReason);
         return true;
     }
     if (watched == m_table && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // Up from the first row goes to the column's filter box, above the rows.
-        if (key->key() == Qt::Key_Up && key->modifiers() == Qt::NoModifier && !m_filterEditors.empty()
-            && m_table->currentIndex().row() <= 0) {
+        if (key->key() == Qt::Key_Up && key->modifiers() == Qt::NoModifier &&
+            !m_filterEditors.empty() && m_table->currentIndex().row() <= 0) {
             const int column = std::max(0, m_table->currentIndex().column());
-            m_filterEditors.at(static_cast<std::size_t>(std::min(column, static_cast<int>(m_filterEditors.size()) - 1)))
+            m_filterEditors
+                .at(static_cast<std::size_t>(
+                    std::min(column, static_cast<int>(m_filterEditors.size()) - 1)))
                 ->setFocus(Qt::OtherFocusReason);
             return true;
         }

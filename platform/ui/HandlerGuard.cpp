@@ -6,8 +6,7 @@
 
 namespace ui {
 
-void reportHandlerFailure(QWidget* window, std::exception_ptr error) noexcept
-{
+void reportHandlerFailure(QWidget* window, std::exception_ptr error) noexcept {
     try {
         try {
             std::rethrow_exception(error);

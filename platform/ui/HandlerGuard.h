@@ -13,9 +13,7 @@ void reportHandlerFailure(QWidget* window, std::exception_ptr error) noexcept;
 
 // Wraps an event handler for connect(): whatever the handler throws is shown in an error box over
 // `window` and goes no further, so that no exception ever reaches Qt's own code.
-template <typename Handler>
-auto guarded(QWidget* window, Handler handler)
-{
+template <typename Handler> auto guarded(QWidget* window, Handler handler) {
     return [window, handler = std::move(handler)](auto&&... args) {
         try {
             // Signal arguments that the handler does not take (clicked's bool) are dropped.

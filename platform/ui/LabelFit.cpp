@@ -5,14 +5,13 @@
 
 namespace ui {
 
-void fitWrappedLabel(QLabel* label, int width)
-{
+void fitWrappedLabel(QLabel* label, int width) {
     const QString text = label->text();
     // An earlier fit's fixed size would otherwise hold the size hint.
     label->setMinimumSize(0, 0);
     label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    const int margins = label->contentsMargins().left() + label->contentsMargins().right()
-                        + 2 * label->margin();
+    const int margins =
+        label->contentsMargins().left() + label->contentsMargins().right() + 2 * label->margin();
     if (!text.contains(QLatin1Char(' '))) {
         // Nothing to break at: one line, as wide as it needs.
         label->setWordWrap(false);

@@ -11,25 +11,24 @@ namespace {
 
 class WidgetMessageBoxes final : public MessageBoxes {
 public:
-    void error(QWidget* parent, const QString& text) override
-    {
+    void error(QWidget* parent, const QString& text) override {
         QMessageBox::critical(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
     }
-    void information(QWidget* parent, const QString& text) override
-    {
-        QMessageBox::information(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    void information(QWidget* parent, const QString& text) override {
+        QMessageBox::information(parent, QCoreApplication::applicationName(), text,
+                                 QMessageBox::Ok);
     }
-    void informationWithDetails(QWidget* parent, const QString& text, const QString& details) override
-    {
-        QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+    void informationWithDetails(QWidget* parent, const QString& text,
+                                const QString& details) override {
+        QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), text,
+                        QMessageBox::Ok, parent);
         box.setDetailedText(details);
         box.exec();
     }
-    bool confirm(QWidget* parent, const QString& text) override
-    {
+    bool confirm(QWidget* parent, const QString& text) override {
         return QMessageBox::question(parent, QCoreApplication::applicationName(), text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               == QMessageBox::Yes;
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
     }
 };
 
@@ -37,29 +36,24 @@ MessageBoxes* installed = nullptr;
 
 } // namespace
 
-MessageBoxes& MessageBoxes::current()
-{
+MessageBoxes& MessageBoxes::current() {
     static WidgetMessageBoxes real;
     return installed ? *installed : real;
 }
 
-void MessageBoxes::install(MessageBoxes* boxes)
-{
+void MessageBoxes::install(MessageBoxes* boxes) {
     installed = boxes;
 }
 
-void showError(QWidget* parent, const std::exception& error)
-{
+void showError(QWidget* parent, const std::exception& error) {
     MessageBoxes::current().error(parent, core::displayText(core::innermostMessage(error)));
 }
 
-void showInformation(QWidget* parent, const QString& text)
-{
+void showInformation(QWidget* parent, const QString& text) {
     MessageBoxes::current().information(parent, text);
 }
 
-void showInformation(QWidget* parent, const QString& text, const QString& details)
-{
+void showInformation(QWidget* parent, const QString& text, const QString& details) {
     if (details.isEmpty())
         MessageBoxes::current().information(parent, text);
     else

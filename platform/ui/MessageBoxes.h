@@ -17,7 +17,8 @@ public:
     // A modal box with an OK button.
     virtual void information(QWidget* parent, const QString& text) = 0;
     // The same box, with `details` behind its "Show Details..." button.
-    virtual void informationWithDetails(QWidget* parent, const QString& text, const QString& details) = 0;
+    virtual void informationWithDetails(QWidget* parent, const QString& text,
+                                        const QString& details) = 0;
     // A modal Yes/No question; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& text) = 0;
 

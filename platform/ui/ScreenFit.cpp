@@ -5,8 +5,7 @@
 
 namespace ui {
 
-void fitToScreen(QWidget* window)
-{
+void fitToScreen(QWidget* window) {
     const QScreen* screen = window->screen();
     if (!screen)
         return;
@@ -14,10 +13,11 @@ void fitToScreen(QWidget* window)
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
     // The window manager's frame, where there is one, counts against the screen too.
-    const QMargins border(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                          frame.bottom() - inner.bottom());
-    const QSize size =
-        window->size().boundedTo(available.size().shrunkBy(border)).expandedTo(window->minimumSize());
+    const QMargins border(inner.left() - frame.left(), inner.top() - frame.top(),
+                          frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const QSize size = window->size()
+                           .boundedTo(available.size().shrunkBy(border))
+                           .expandedTo(window->minimumSize());
     if (size != window->size())
         window->resize(size);
 

@@ -11,8 +11,7 @@ class SheetModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setSheet(const sheet::Sheet* s)
-    {
+    void setSheet(const sheet::Sheet* s) {
         beginResetModel();
         m_sheet = s ? s : &m_empty;
         m_columns = 0;
@@ -25,25 +24,21 @@ public:
     }
     bool isEmpty() const { return m_sheet->rows().empty(); }
 
-    void setRowNotes(std::map<std::uint32_t, QString> notes)
-    {
+    void setRowNotes(std::map<std::uint32_t, QString> notes) {
         beginResetModel();
         m_notes = std::move(notes);
         endResetModel();
     }
     const std::map<std::uint32_t, QString>& rowNotes() const { return m_notes; }
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
+    int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_sheet->lastRowNumber());
     }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
+    int columnCount(const QModelIndex& parent = {}) const override {
         // Rows with notes get a column of their own after the sheet's, for the notes' text.
         return parent.isValid() ? 0 : static_cast<int>(m_columns) + (m_notes.empty() ? 0 : 1);
     }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
+    QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid())
             return {};
         const auto note = m_notes.find(static_cast<std::uint32_t>(index.row() + 1));
@@ -54,20 +49,21 @@ public:
         if (index.column() == static_cast<int>(m_columns))
             return note != m_notes.end() ? QVariant(note->second) : QVariant();
         const sheet::Row* row = m_sheet->findRow(static_cast<std::uint32_t>(index.row() + 1));
-        const sheet::Cell* cell = row ? row->find(static_cast<std::uint32_t>(index.column() + 1)) : nullptr;
+        const sheet::Cell* cell =
+            row ? row->find(static_cast<std::uint32_t>(index.column() + 1)) : nullptr;
         if (!cell)
             return {};
         const std::string_view text = cell->text();
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Horizontal && section == static_cast<int>(m_columns))
             return QStringLiteral("Problema");
         if (orientation == Qt::Horizontal)
-            return QString::fromStdString(sheet::columnLetters(static_cast<std::uint32_t>(section + 1)));
+            return QString::fromStdString(
+                sheet::columnLetters(static_cast<std::uint32_t>(section + 1)));
         // A marked row says so in its number too, for whoever cannot tell the tint.
         if (m_notes.count(static_cast<std::uint32_t>(section + 1)))
             return QStringLiteral("%1 !").arg(section + 1);
@@ -83,8 +79,7 @@ private:
 
 SheetPreview::SheetPreview(QWidget* parent)
     : QTableView(parent)
-    , m_model(new SheetModel(this))
-{
+    , m_model(new SheetModel(this)) {
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -94,44 +89,38 @@ SheetPreview::SheetPreview(QWidget* parent)
 
 SheetPreview::~SheetPreview() = default;
 
-void SheetPreview::showSheet(const sheet::Sheet& sheet)
-{
+void SheetPreview::showSheet(const sheet::Sheet& sheet) {
     m_model->setSheet(&sheet);
 }
 
-void SheetPreview::clear()
-{
+void SheetPreview::clear() {
     m_model->setSheet(nullptr);
 }
 
-bool SheetPreview::isEmpty() const
-{
+bool SheetPreview::isEmpty() const {
     return m_model->isEmpty();
 }
 
-void SheetPreview::setRowNotes(std::map<std::uint32_t, QString> notes)
-{
+void SheetPreview::setRowNotes(std::map<std::uint32_t, QString> notes) {
     m_model->setRowNotes(std::move(notes));
     if (!m_model->rowNotes().empty())
         setColumnWidth(m_model->columnCount() - 1, 480);
 }
 
-const std::map<std::uint32_t, QString>& SheetPreview::rowNotes() const
-{
+const std::map<std::uint32_t, QString>& SheetPreview::rowNotes() const {
     return m_model->rowNotes();
 }
 
-void SheetPreview::selectCell(std::uint32_t column, std::uint32_t row)
-{
-    const QModelIndex index = m_model->index(static_cast<int>(row) - 1, static_cast<int>(column) - 1);
+void SheetPreview::selectCell(std::uint32_t column, std::uint32_t row) {
+    const QModelIndex index =
+        m_model->index(static_cast<int>(row) - 1, static_cast<int>(column) - 1);
     if (!index.isValid())
         return;
     setCurrentIndex(index);
     scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
-QString SheetPreview::selectedCellName() const
-{
+QString SheetPreview::selectedCellName() const {
     const QModelIndex index = currentIndex();
     if (!index.isValid())
         return {};

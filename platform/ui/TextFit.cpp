@@ -18,8 +18,7 @@ namespace ui {
 namespace {
 
 // Children placed by the form's geometry rather than by a layout: the ones that can clip.
-QList<QWidget*> placedChildren(const QWidget* parent)
-{
+QList<QWidget*> placedChildren(const QWidget* parent) {
     if (parent->layout())
         return {};
     return parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -27,20 +26,17 @@ QList<QWidget*> placedChildren(const QWidget* parent)
 
 // A plain panel or group box whose children the form places: the widgets whose insides we may
 // move. Compound widgets (grids, text boxes) place their own parts.
-bool isContainer(const QWidget* widget)
-{
+bool isContainer(const QWidget* widget) {
     const QMetaObject* type = widget->metaObject();
-    return type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject
-           || qobject_cast<const QGroupBox*>(widget) || qobject_cast<const QDialog*>(widget);
+    return type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject ||
+           qobject_cast<const QGroupBox*>(widget) || qobject_cast<const QDialog*>(widget);
 }
 
-bool isPlaced(const QWidget* widget)
-{
+bool isPlaced(const QWidget* widget) {
     return widget->parentWidget() && !widget->parentWidget()->layout();
 }
 
-QRect groupBoxPart(const QGroupBox* box, QStyle::SubControl part)
-{
+QRect groupBoxPart(const QGroupBox* box, QStyle::SubControl part) {
     QStyleOptionGroupBox option;
     option.initFrom(box);
     option.text = box->title();
@@ -50,14 +46,12 @@ QRect groupBoxPart(const QGroupBox* box, QStyle::SubControl part)
     return box->style()->subControlRect(QStyle::CC_GroupBox, &option, part, box);
 }
 
-QRect groupBoxContents(const QGroupBox* box)
-{
+QRect groupBoxContents(const QGroupBox* box) {
     return groupBoxPart(box, QStyle::SC_GroupBoxContents);
 }
 
 // The size a widget's own text needs, when it has one we measure.
-std::optional<QSize> textNeeds(const QWidget* widget)
-{
+std::optional<QSize> textNeeds(const QWidget* widget) {
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         // A wrapping label is sized to its text where its text is set.
         if (label->text().isEmpty() || label->wordWrap())
@@ -86,8 +80,7 @@ std::optional<QSize> textNeeds(const QWidget* widget)
     return std::nullopt;
 }
 
-QString textOf(const QWidget* widget)
-{
+QString textOf(const QWidget* widget) {
     if (const auto* label = qobject_cast<const QLabel*>(widget))
         return label->text();
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
@@ -103,32 +96,31 @@ struct Axis {
     int start(const QRect& r) const { return across ? r.left() : r.top(); }
     int end(const QRect& r) const { return across ? r.right() + 1 : r.bottom() + 1; }
     int length(const QWidget* w) const { return across ? w->width() : w->height(); }
-    bool bandsOverlap(const QRect& a, const QRect& b) const
-    {
+    bool bandsOverlap(const QRect& a, const QRect& b) const {
         return across ? (a.top() <= b.bottom() && b.top() <= a.bottom())
                       : (a.left() <= b.right() && b.left() <= a.right());
     }
-    bool expands(const QWidget* w) const
-    {
+    bool expands(const QWidget* w) const {
         const QSizePolicy policy = w->sizePolicy();
-        return (across ? policy.horizontalPolicy() : policy.verticalPolicy()) & QSizePolicy::ExpandFlag;
+        return (across ? policy.horizontalPolicy() : policy.verticalPolicy()) &
+               QSizePolicy::ExpandFlag;
     }
-    int minimum(const QWidget* w) const
-    {
+    int minimum(const QWidget* w) const {
         const QSize hint = w->minimumSizeHint().expandedTo(w->minimumSize());
         return across ? hint.width() : hint.height();
     }
-    QRect shifted(const QRect& r, int by) const { return across ? r.translated(by, 0) : r.translated(0, by); }
-    QRect shrunkFromStart(const QRect& r, int by) const
-    {
+    QRect shifted(const QRect& r, int by) const {
+        return across ? r.translated(by, 0) : r.translated(0, by);
+    }
+    QRect shrunkFromStart(const QRect& r, int by) const {
         return across ? r.adjusted(by, 0, 0, 0) : r.adjusted(0, by, 0, 0);
     }
 };
 
 // `grown` took `by` more pixels along the axis at its end (it was at `before`): what stands
 // after it on its band moves along, or gives the room up when it stretches and can spare it.
-void pushAfter(const QList<QWidget*>& siblings, QWidget* grown, const QRect& before, int by, Axis axis)
-{
+void pushAfter(const QList<QWidget*>& siblings, QWidget* grown, const QRect& before, int by,
+               Axis axis) {
     QList<QWidget*> handled{grown};
     QList<QRect> frontier{before};
     while (!frontier.isEmpty()) {
@@ -144,8 +136,8 @@ void pushAfter(const QList<QWidget*>& siblings, QWidget* grown, const QRect& bef
         // A column (or row) of widgets sharing an edge with one that moves keeps that edge.
         for (int i = 0; i < reached.size(); ++i) {
             for (QWidget* sibling : siblings) {
-                if (!handled.contains(sibling) && !reached.contains(sibling)
-                    && axis.start(sibling->geometry()) == axis.start(reached[i]->geometry()))
+                if (!handled.contains(sibling) && !reached.contains(sibling) &&
+                    axis.start(sibling->geometry()) == axis.start(reached[i]->geometry()))
                     reached.append(sibling);
             }
         }
@@ -162,8 +154,7 @@ void pushAfter(const QList<QWidget*>& siblings, QWidget* grown, const QRect& bef
     }
 }
 
-void growWindowOrWidget(QWidget* widget, QSize size)
-{
+void growWindowOrWidget(QWidget* widget, QSize size) {
     if (widget->minimumWidth() == widget->maximumWidth() && size.width() != widget->width())
         widget->setFixedWidth(size.width());
     if (widget->minimumHeight() == widget->maximumHeight() && size.height() != widget->height())
@@ -171,8 +162,7 @@ void growWindowOrWidget(QWidget* widget, QSize size)
     widget->resize(size);
 }
 
-void fitChildren(QWidget* parent)
-{
+void fitChildren(QWidget* parent) {
     const QList<QWidget*> children = placedChildren(parent);
     if (children.isEmpty())
         return;
@@ -222,16 +212,17 @@ void fitChildren(QWidget* parent)
         right = std::max(right, child->geometry().right() + 1);
         bottom = std::max(bottom, child->geometry().bottom() + 1);
     }
-    const QSize grown = parent->size().expandedTo(QSize(right + rightMargin, bottom + bottomMargin));
+    const QSize grown =
+        parent->size().expandedTo(QSize(right + rightMargin, bottom + bottomMargin));
     if (grown != parent->size())
         growWindowOrWidget(parent, grown);
 }
 
-void collectClipped(const QWidget* widget, std::vector<ClippedText>& out)
-{
+void collectClipped(const QWidget* widget, std::vector<ClippedText>& out) {
     if (isPlaced(widget) || widget->isWindow()) {
         if (const std::optional<QSize> needs = textNeeds(widget)) {
-            const int missing = std::max(needs->width() - widget->width(), needs->height() - widget->height());
+            const int missing =
+                std::max(needs->width() - widget->width(), needs->height() - widget->height());
             if (missing > 0)
                 out.push_back({widget->objectName(), textOf(widget), missing});
         }
@@ -240,10 +231,13 @@ void collectClipped(const QWidget* widget, std::vector<ClippedText>& out)
         const QRect contents = groupBoxContents(box);
         for (const QWidget* child : placedChildren(box)) {
             const QRect g = child->geometry();
-            const int missing = std::max({contents.left() - g.left(), contents.top() - g.top(),
-                                          g.right() - contents.right(), g.bottom() - contents.bottom()});
+            const int missing =
+                std::max({contents.left() - g.left(), contents.top() - g.top(),
+                          g.right() - contents.right(), g.bottom() - contents.bottom()});
             if (missing > 0)
-                out.push_back({child->objectName(), QStringLiteral("outside the frame of ") + box->objectName(), missing});
+                out.push_back({child->objectName(),
+                               QStringLiteral("outside the frame of ") + box->objectName(),
+                               missing});
         }
     }
     for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -254,15 +248,13 @@ void collectClipped(const QWidget* widget, std::vector<ClippedText>& out)
 
 } // namespace
 
-std::vector<ClippedText> clippedTexts(const QWidget* root)
-{
+std::vector<ClippedText> clippedTexts(const QWidget* root) {
     std::vector<ClippedText> out;
     collectClipped(root, out);
     return out;
 }
 
-void makeRoomForTexts(QWidget* form)
-{
+void makeRoomForTexts(QWidget* form) {
     if (!form->layout()) {
         fitChildren(form);
         return;

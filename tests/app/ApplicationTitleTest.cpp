@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(ApplicationTitle, FollowsTheExecutablesFileName)
-{
+TEST(ApplicationTitle, FollowsTheExecutablesFileName) {
     const std::pair<const char*, const char*> cases[] = {
         {"/usr/bin/wTalvera", "wtalvera"},
         {"C:\\Program Files\\ZUV\\wTalvera.exe", "wtalvera"},

@@ -22,8 +22,7 @@ namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dm = LoginWorld::makeConnectionModule();
         window = std::make_unique<TfMenuTalvera>(*dm);
         dialog = &window->frmLogin();
@@ -32,8 +31,7 @@ protected:
     }
 
     // Presses Login in the main window and lets `inDialog` act on the modal dialog.
-    void pressLogin(const std::function<void(TfrmLogin&)>& inDialog)
-    {
+    void pressLogin(const std::function<void(TfrmLogin&)>& inDialog) {
         QTimer::singleShot(0, [&] {
             ASSERT_TRUE(dialog->isVisible());
             ASSERT_EQ(QApplication::activeModalWidget(), dialog);
@@ -53,8 +51,7 @@ protected:
     TfTalvera* importWindow = nullptr;
 };
 
-TEST_F(MainWindow, StartsLoggedOutWithTheVersionLabel)
-{
+TEST_F(MainWindow, StartsLoggedOutWithTheVersionLabel) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("fMenuTalvera"));
     EXPECT_EQ(window->size(), QSize(394, 255));
     EXPECT_TRUE(window->PanelLogin->isVisibleTo(window.get()));
@@ -63,9 +60,11 @@ TEST_F(MainWindow, StartsLoggedOutWithTheVersionLabel)
     EXPECT_EQ(window->ButtonLogin->geometry(), QRect(16, 8, 75, 31));
     EXPECT_EQ(window->ButtonTalvera->text(), QStringLiteral("Import incasari debitori-creditori"));
     const QRegularExpression version(QStringLiteral(R"(^wTalvera v\. \d{4}\.\d{2}\.\d{2}$)"));
-    EXPECT_TRUE(version.match(window->Label1->text()).hasMatch()) << window->Label1->text().toStdString();
+    EXPECT_TRUE(version.match(window->Label1->text()).hasMatch())
+        << window->Label1->text().toStdString();
     EXPECT_EQ(window->Label2->text(), window->Label1->text());
-    EXPECT_TRUE(window->Label1->font().bold() || window->Label1->styleSheet().contains(QStringLiteral("bold")));
+    EXPECT_TRUE(window->Label1->font().bold() ||
+                window->Label1->styleSheet().contains(QStringLiteral("bold")));
     // Anchored top-right: a wider window moves the label with its right edge.
     const int rightGap = window->PanelLogin->width() - window->Label1->geometry().right();
     window->resize(600, 255);
@@ -73,8 +72,7 @@ TEST_F(MainWindow, StartsLoggedOutWithTheVersionLabel)
     EXPECT_EQ(window->PanelLogin->width() - window->Label1->geometry().right(), rightGap);
 }
 
-TEST_F(MainWindow, ClosingTheDialogWithoutSuccessKeepsTheLoggedOutState)
-{
+TEST_F(MainWindow, ClosingTheDialogWithoutSuccessKeepsTheLoggedOutState) {
     pressLogin([](TfrmLogin&) {});
     EXPECT_FALSE(loggedIn());
     EXPECT_TRUE(window->ButtonLogin->isVisible());
@@ -89,8 +87,7 @@ TEST_F(MainWindow, ClosingTheDialogWithoutSuccessKeepsTheLoggedOutState)
     EXPECT_TRUE(window->ButtonLogin->isEnabled());
 }
 
-TEST_F(MainWindow, ASuccessfulLoginShowsTheDatabaseAndTheUserAsTyped)
-{
+TEST_F(MainWindow, ASuccessfulLoginShowsTheDatabaseAndTheUserAsTyped) {
     LoginWorld& world = LoginWorld::get();
     pressLogin([&](TfrmLogin& d) {
         d.Edit1->setText(world.company("sha"));
@@ -101,7 +98,8 @@ TEST_F(MainWindow, ASuccessfulLoginShowsTheDatabaseAndTheUserAsTyped)
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(loggedIn());
     EXPECT_FALSE(window->PanelLogin->isVisibleTo(window.get()));
-    EXPECT_EQ(window->LabelDataBase->text(), world.a().name()) << "the database's name, not the company's";
+    EXPECT_EQ(window->LabelDataBase->text(), world.a().name())
+        << "the database's name, not the company's";
     EXPECT_EQ(window->LabelUser->text(), QStringLiteral("User ana"));
     EXPECT_TRUE(window->ButtonTalvera->isVisible());
     EXPECT_EQ(window->PanelMenu->geometry(), window->rect()) << "the menu panel fills the window";

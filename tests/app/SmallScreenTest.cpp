@@ -15,15 +15,15 @@
 
 namespace {
 
-TEST(SmallScreen, EveryWindowFitsTheScreenWithItsCommandsShown)
-{
+TEST(SmallScreen, EveryWindowFitsTheScreenWithItsCommandsShown) {
     const QRect available = QApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(available.size(), QSize(1280, 720)) << "the test's screen";
     TdmCon dm{[] { return login::DeploymentConfig{}; }};
     TfMenuTalvera mainWindow(dm);
     TfrmLogin& dialog = mainWindow.frmLogin();
     TfTalvera& importWindow = mainWindow.fTalvera();
-    ASSERT_GT(importWindow.width(), available.width()) << "the import window's form is wider than the screen";
+    ASSERT_GT(importWindow.width(), available.width())
+        << "the import window's form is wider than the screen";
     importWindow.move(-40, 300); // as a window manager might have left it
 
     for (QWidget* window : std::initializer_list<QWidget*>{&mainWindow, &dialog, &importWindow}) {
@@ -35,7 +35,8 @@ TEST(SmallScreen, EveryWindowFitsTheScreenWithItsCommandsShown)
             << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         for (const QPushButton* button : window->findChildren<QPushButton*>()) {
             if (button->isVisibleTo(window)) {
-                EXPECT_TRUE(window->rect().contains(QRect(button->mapTo(window, QPoint(0, 0)), button->size())))
+                EXPECT_TRUE(window->rect().contains(
+                    QRect(button->mapTo(window, QPoint(0, 0)), button->size())))
                     << button->objectName().toStdString();
             }
         }

@@ -25,31 +25,32 @@ using testing_support::contrastRatio;
 
 namespace {
 
-std::string describe(const std::vector<ui::ClippedText>& clipped)
-{
+std::string describe(const std::vector<ui::ClippedText>& clipped) {
     std::string out;
     for (const ui::ClippedText& c : clipped)
-        out += c.widget.toStdString() + " (\"" + c.text.toStdString() + "\") lacks " + std::to_string(c.missing) + " px\n";
+        out += c.widget.toStdString() + " (\"" + c.text.toStdString() + "\") lacks " +
+               std::to_string(c.missing) + " px\n";
     return out;
 }
 
 // Pairs of widgets the form places side by side that cover each other.
-std::string overlaps(const QWidget* root)
-{
+std::string overlaps(const QWidget* root) {
     std::string out;
     QList<const QWidget*> parents{root};
     for (const QWidget* w : root->findChildren<QWidget*>())
         parents.append(w);
     for (const QWidget* parent : parents) {
-        if (parent->layout() || !(parent->metaObject()->className() == QByteArray("QFrame")
-                                  || parent->metaObject()->className() == QByteArray("QGroupBox") || parent == root))
+        if (parent->layout() ||
+            !(parent->metaObject()->className() == QByteArray("QFrame") ||
+              parent->metaObject()->className() == QByteArray("QGroupBox") || parent == root))
             continue;
         const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (int i = 0; i < children.size(); ++i) {
             for (int j = i + 1; j < children.size(); ++j) {
-                if (!children[i]->isWindow() && !children[j]->isWindow()
-                    && children[i]->geometry().intersects(children[j]->geometry()))
-                    out += children[i]->objectName().toStdString() + " covers " + children[j]->objectName().toStdString() + "\n";
+                if (!children[i]->isWindow() && !children[j]->isWindow() &&
+                    children[i]->geometry().intersects(children[j]->geometry()))
+                    out += children[i]->objectName().toStdString() + " covers " +
+                           children[j]->objectName().toStdString() + "\n";
             }
         }
     }
@@ -57,8 +58,7 @@ std::string overlaps(const QWidget* root)
 }
 
 // Every push button under `window` lies wholly inside the window's area.
-std::string buttonsCutOff(const QWidget* window)
-{
+std::string buttonsCutOff(const QWidget* window) {
     std::string out;
     for (const QPushButton* button : window->findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(window))
@@ -78,8 +78,7 @@ protected:
     TfrmLogin* dialog = &mainWindow.frmLogin();
 };
 
-TEST_F(Windows, EveryTextIsShownWholeAndNothingCoversAnything)
-{
+TEST_F(Windows, EveryTextIsShownWholeAndNothingCoversAnything) {
     importWindow->show();
     importWindow->Panel2->show(); // the preview panel's texts too
     for (QWidget* window : std::initializer_list<QWidget*>{&mainWindow, dialog, importWindow}) {
@@ -88,15 +87,16 @@ TEST_F(Windows, EveryTextIsShownWholeAndNothingCoversAnything)
         EXPECT_EQ(overlaps(window), "");
     }
     // The grid's column captions too, in its header's font.
-    const auto* header = static_cast<const ui::GridHeader*>(importWindow->cxGrid1->table()->horizontalHeader());
+    const auto* header =
+        static_cast<const ui::GridHeader*>(importWindow->cxGrid1->table()->horizontalHeader());
     for (int section = 0; section < header->count(); ++section) {
         const QString caption = header->model()->headerData(section, Qt::Horizontal).toString();
-        EXPECT_GE(header->sectionSize(section), header->captionWidth(caption)) << caption.toStdString();
+        EXPECT_GE(header->sectionSize(section), header->captionWidth(caption))
+            << caption.toStdString();
     }
 }
 
-TEST_F(Windows, TheImportWindowStopsShrinkingBeforeACommandIsCutOff)
-{
+TEST_F(Windows, TheImportWindowStopsShrinkingBeforeACommandIsCutOff) {
     importWindow->show();
     for (bool preview : {false, true}) {
         SCOPED_TRACE(preview ? "with the preview" : "without the preview");
@@ -105,39 +105,51 @@ TEST_F(Windows, TheImportWindowStopsShrinkingBeforeACommandIsCutOff)
         QApplication::processEvents();
         EXPECT_GT(importWindow->width(), 500) << "the commands need more";
         EXPECT_EQ(buttonsCutOff(importWindow), "");
-        EXPECT_GE(importWindow->cxGrid1->height(), importWindow->cxGrid1->minimumSizeHint().height());
-        EXPECT_GE(importWindow->cxDBMemo1->y(), importWindow->cxGrid1->geometry().bottom()) << "the memo under the grid";
+        EXPECT_GE(importWindow->cxGrid1->height(),
+                  importWindow->cxGrid1->minimumSizeHint().height());
+        EXPECT_GE(importWindow->cxDBMemo1->y(), importWindow->cxGrid1->geometry().bottom())
+            << "the memo under the grid";
     }
 }
 
-TEST_F(Windows, TheGridsTextReadsAgainstEveryBackground)
-{
+TEST_F(Windows, TheGridsTextReadsAgainstEveryBackground) {
     importWindow->show();
     const QTableView* table = importWindow->cxGrid1->table();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         SCOPED_TRACE(group == QPalette::Active ? "focused" : "without focus");
         const QPalette p = table->palette();
-        EXPECT_GE(contrastRatio(p.color(group, QPalette::Text), p.color(group, QPalette::Base)), 4.5) << "even rows";
-        EXPECT_GE(contrastRatio(p.color(group, QPalette::Text), p.color(group, QPalette::AlternateBase)), 4.5) << "odd rows";
-        EXPECT_GE(contrastRatio(p.color(group, QPalette::Text), ui::problemTint()), 4.5) << "rows with a problem";
-        EXPECT_GE(contrastRatio(p.color(group, QPalette::HighlightedText), p.color(group, QPalette::Highlight)), 4.5)
+        EXPECT_GE(contrastRatio(p.color(group, QPalette::Text), p.color(group, QPalette::Base)),
+                  4.5)
+            << "even rows";
+        EXPECT_GE(
+            contrastRatio(p.color(group, QPalette::Text), p.color(group, QPalette::AlternateBase)),
+            4.5)
+            << "odd rows";
+        EXPECT_GE(contrastRatio(p.color(group, QPalette::Text), ui::problemTint()), 4.5)
+            << "rows with a problem";
+        EXPECT_GE(contrastRatio(p.color(group, QPalette::HighlightedText),
+                                p.color(group, QPalette::Highlight)),
+                  4.5)
             << "the current row";
     }
-    const auto& header = static_cast<const ui::GridHeader*>(table->horizontalHeader())->sectionStyle();
+    const auto& header =
+        static_cast<const ui::GridHeader*>(table->horizontalHeader())->sectionStyle();
     ASSERT_TRUE(header.text && header.background);
     EXPECT_GE(contrastRatio(*header.text, *header.background), 4.5) << "column captions";
     // The labels of every window against the window's own background.
     for (QWidget* window : std::initializer_list<QWidget*>{&mainWindow, dialog, importWindow}) {
         for (QLabel* label : window->findChildren<QLabel*>()) {
             label->ensurePolished();
-            EXPECT_GE(contrastRatio(label->palette().color(QPalette::WindowText), window->palette().color(QPalette::Window)), 4.5)
-                << label->objectName().toStdString() << " in " << window->objectName().toStdString();
+            EXPECT_GE(contrastRatio(label->palette().color(QPalette::WindowText),
+                                    window->palette().color(QPalette::Window)),
+                      4.5)
+                << label->objectName().toStdString() << " in "
+                << window->objectName().toStdString();
         }
     }
 }
 
-TEST_F(Windows, TheLoginBoxesAreNamedByTheirLabels)
-{
+TEST_F(Windows, TheLoginBoxesAreNamedByTheirLabels) {
     const std::initializer_list<std::pair<const char*, QLineEdit*>> boxes{
         {"Label1", dialog->Edit1}, {"Label2", dialog->Edit2}, {"Label3", dialog->Edit3}};
     for (const auto& [labelName, box] : boxes) {
@@ -149,8 +161,7 @@ TEST_F(Windows, TheLoginBoxesAreNamedByTheirLabels)
     }
 }
 
-TEST_F(Windows, TabLeavesTheGridAndTheMemo)
-{
+TEST_F(Windows, TabLeavesTheGridAndTheMemo) {
     importWindow->show();
     QApplication::setActiveWindow(importWindow);
     QTableView* table = importWindow->cxGrid1->table();

@@ -1,6 +1,6 @@
-#include "support/QtPrinters.h"
-#include "core/AppError.h"
 #include "core/MessageText.h"
+#include "core/AppError.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,35 +13,26 @@ struct FullStopCase {
 
 class DisplayFullStop : public ::testing::TestWithParam<FullStopCase> {};
 
-TEST_P(DisplayFullStop, FollowsTheLastCharactersCode)
-{
-    EXPECT_EQ(core::displayText(QString::fromUtf8(GetParam().message)), QString::fromUtf8(GetParam().shown));
+TEST_P(DisplayFullStop, FollowsTheLastCharactersCode) {
+    EXPECT_EQ(core::displayText(QString::fromUtf8(GetParam().message)),
+              QString::fromUtf8(GetParam().shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayFullStop,
-    ::testing::Values(FullStopCase{"Companie inexistenta", "Companie inexistenta."},
-                      FullStopCase{"Eroare 42", "Eroare 42."},
-                      FullStopCase{"DataCh=", "DataCh=."},
-                      FullStopCase{"Cod:", "Cod:."},
-                      FullStopCase{"a/b", "a/b."},
-                      FullStopCase{"{x}", "{x}."},
-                      FullStopCase{"[ok]", "[ok]."},
-                      FullStopCase{"Stefan \xC8\x98", "Stefan \xC8\x98."},
-                      FullStopCase{"Nu s-a ales nici un fisier...", "Nu s-a ales nici un fisier..."},
-                      FullStopCase{"trebuie \"xlsx\"", "trebuie \"xlsx\""},
-                      FullStopCase{"cu spatiu ", "cu spatiu "},
-                      FullStopCase{"(paranteza)", "(paranteza)"},
-                      FullStopCase{"Atentie!", "Atentie!"},
-                      FullStopCase{"#", "#"},
-                      FullStopCase{"100%", "100%"},
-                      FullStopCase{"a,", "a,"},
-                      FullStopCase{"a-", "a-"},
-                      FullStopCase{"a*", "a*"},
-                      FullStopCase{"", ""}));
+    ::testing::Values(
+        FullStopCase{"Companie inexistenta", "Companie inexistenta."},
+        FullStopCase{"Eroare 42", "Eroare 42."}, FullStopCase{"DataCh=", "DataCh=."},
+        FullStopCase{"Cod:", "Cod:."}, FullStopCase{"a/b", "a/b."}, FullStopCase{"{x}", "{x}."},
+        FullStopCase{"[ok]", "[ok]."}, FullStopCase{"Stefan \xC8\x98", "Stefan \xC8\x98."},
+        FullStopCase{"Nu s-a ales nici un fisier...", "Nu s-a ales nici un fisier..."},
+        FullStopCase{"trebuie \"xlsx\"", "trebuie \"xlsx\""},
+        FullStopCase{"cu spatiu ", "cu spatiu "}, FullStopCase{"(paranteza)", "(paranteza)"},
+        FullStopCase{"Atentie!", "Atentie!"}, FullStopCase{"#", "#"}, FullStopCase{"100%", "100%"},
+        FullStopCase{"a,", "a,"}, FullStopCase{"a-", "a-"}, FullStopCase{"a*", "a*"},
+        FullStopCase{"", ""}));
 
-TEST(InnermostMessage, IsTheDeepestNestedError)
-{
+TEST(InnermostMessage, IsTheDeepestNestedError) {
     try {
         try {
             try {

@@ -1,9 +1,9 @@
+#include "db/PgConnection.h"
 #include "db/DbError.h"
 #include "db/PgCommand.h"
-#include "db/PgConnection.h"
 #include "db/PgQuery.h"
-#include "support/Sandbox.h"
 #include "support/ImpostorServer.h"
+#include "support/Sandbox.h"
 #include "support/SilentServer.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +16,16 @@
 #include <chrono>
 #include <thread>
 
-
 using namespace testing_support;
 
 namespace {
 
-QString uniqueName(const char* prefix)
-{
+QString uniqueName(const char* prefix) {
     return QString::fromUtf8(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
 QString firstValue(db::PgConnection& connection, const QString& sql,
-                   const std::vector<std::pair<QString, db::ParamValue>>& params = {})
-{
+                   const std::vector<std::pair<QString, db::ParamValue>>& params = {}) {
     db::PgCommand command(connection);
     command.setSql(sql);
     for (const auto& [name, value] : params)
@@ -37,26 +34,26 @@ QString firstValue(db::PgConnection& connection, const QString& sql,
     return result.rows.at(0).at(0).value_or(QStringLiteral("<NULL>"));
 }
 
-int sessionsNamed(const QString& applicationName)
-{
-    return scalar(sandboxSettings(QStringLiteral("zuv_mob")),
-                  QStringLiteral("select count(*) from pg_stat_activity where application_name = '%1'")
-                      .arg(applicationName))
+int sessionsNamed(const QString& applicationName) {
+    return scalar(
+               sandboxSettings(QStringLiteral("zuv_mob")),
+               QStringLiteral("select count(*) from pg_stat_activity where application_name = '%1'")
+                   .arg(applicationName))
         .toInt();
 }
 
-TEST(PgConnection, HostileTextArrivesAsData)
-{
+TEST(PgConnection, HostileTextArrivesAsData) {
     db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected,
                                 sandboxSettings(QStringLiteral("zuv_template")));
-    for (const QString& value :
-         {QStringLiteral("x'; drop table emitent; --"), QStringLiteral("$1"), QStringLiteral(":pEmitent"),
-          QStringLiteral("\\' \" \\\\"), QStringLiteral("ăîșțâ ĂÎȘȚÂ 😀 مرحبا")}) {
+    for (const QString& value : {QStringLiteral("x'; drop table emitent; --"), QStringLiteral("$1"),
+                                 QStringLiteral(":pEmitent"), QStringLiteral("\\' \" \\\\"),
+                                 QStringLiteral("ăîșțâ ĂÎȘȚÂ 😀 مرحبا")}) {
         EXPECT_EQ(firstValue(connection, QStringLiteral("select :pEmitent::text"),
                              {{QStringLiteral("PEMITENT"), db::ParamValue::text(value)}}),
                   value);
     }
-    EXPECT_EQ(firstValue(connection, QStringLiteral("select count(*) from emitent")), QStringLiteral("0"));
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select count(*) from emitent")),
+              QStringLiteral("0"));
 
     // Half of a surrogate pair is no character: it arrives as the replacement character, never
     // as another character; a whole pair arrives as its character.
@@ -64,19 +61,20 @@ TEST(PgConnection, HostileTextArrivesAsData)
     const QString replacement(QChar::ReplacementCharacter);
     const std::vector<std::pair<QString, QString>> surrogates = {
         {QString(high), replacement},
-        {QStringLiteral("a") + low + QStringLiteral("b"), QStringLiteral("a") + replacement + QStringLiteral("b")},
+        {QStringLiteral("a") + low + QStringLiteral("b"),
+         QStringLiteral("a") + replacement + QStringLiteral("b")},
         {QString(low) + high, replacement + replacement},
         {QString(high) + low + high, QString(high) + low + replacement},
         {QString(high) + low, QStringLiteral("\U0001F600")},
     };
     for (const auto& [sent, arrived] : surrogates) {
-        EXPECT_EQ(firstValue(connection, QStringLiteral("select :p::text"), {{QStringLiteral("p"), db::ParamValue::text(sent)}}),
+        EXPECT_EQ(firstValue(connection, QStringLiteral("select :p::text"),
+                             {{QStringLiteral("p"), db::ParamValue::text(sent)}}),
                   arrived);
     }
 }
 
-TEST(PgConnection, NullAndTypedParameters)
-{
+TEST(PgConnection, NullAndTypedParameters) {
     db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected,
                                 sandboxSettings(QStringLiteral("zuv_template")));
     EXPECT_EQ(firstValue(connection, QStringLiteral("select :p is null"),
@@ -95,8 +93,7 @@ TEST(PgConnection, NullAndTypedParameters)
               QStringLiteral("f"));
 }
 
-TEST(PgConnection, ParameterErrorsNameTheParameter)
-{
+TEST(PgConnection, ParameterErrorsNameTheParameter) {
     db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected,
                                 sandboxSettings(QStringLiteral("zuv_template")));
     db::PgCommand command(connection);
@@ -117,8 +114,7 @@ TEST(PgConnection, ParameterErrorsNameTheParameter)
     EXPECT_FALSE(connection.isConnected()) << "nothing should have been sent";
 }
 
-TEST(PgConnection, ServerErrorsKeepMessageAndSqlState)
-{
+TEST(PgConnection, ServerErrorsKeepMessageAndSqlState) {
     db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected,
                                 sandboxSettings(QStringLiteral("zuv_template")));
     try {
@@ -141,8 +137,7 @@ TEST(PgConnection, ServerErrorsKeepMessageAndSqlState)
     EXPECT_EQ(firstValue(connection, QStringLiteral("select 2")), QStringLiteral("2"));
 }
 
-TEST(PgConnection, RefusedLoginIsAConnectionFailureWithLibpqText)
-{
+TEST(PgConnection, RefusedLoginIsAConnectionFailureWithLibpqText) {
     db::ConnectionSettings settings = sandboxSettings(QStringLiteral("zuv_mob"));
     settings.password = QStringLiteral("not the password");
     db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, settings);
@@ -150,7 +145,8 @@ TEST(PgConnection, RefusedLoginIsAConnectionFailureWithLibpqText)
         connection.exec(QStringLiteral("select 1"), {});
         FAIL() << "no error";
     } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("password authentication failed for user \"zuv\"")))
+        EXPECT_TRUE(
+            e.message().contains(QStringLiteral("password authentication failed for user \"zuv\"")))
             << e.message().toStdString();
         EXPECT_FALSE(e.message().endsWith(QLatin1Char('\n')));
         EXPECT_FALSE(e.message().contains(QStringLiteral("FATAL:"))) << "no severity tag";
@@ -159,8 +155,7 @@ TEST(PgConnection, RefusedLoginIsAConnectionFailureWithLibpqText)
     EXPECT_FALSE(connection.isConnected());
 }
 
-TEST(PgConnection, RequireRefusesAServerWithoutTlsAndPreferAcceptsIt)
-{
+TEST(PgConnection, RequireRefusesAServerWithoutTlsAndPreferAcceptsIt) {
     db::ConnectionSettings settings = sandboxSettingsWithoutTls(QStringLiteral("zuv_mob"));
     settings.sslMode = db::SslMode::Require;
     db::PgConnection required(QStringLiteral("c"), db::ConnectionMode::StayConnected, settings);
@@ -168,13 +163,16 @@ TEST(PgConnection, RequireRefusesAServerWithoutTlsAndPreferAcceptsIt)
         required.exec(QStringLiteral("select 1"), {});
         FAIL() << "require connected without TLS";
     } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("server does not support SSL, but SSL was required")))
+        EXPECT_TRUE(e.message().contains(
+            QStringLiteral("server does not support SSL, but SSL was required")))
             << e.message().toStdString();
     }
 
     settings.sslMode = db::SslMode::Prefer;
     db::PgConnection preferred(QStringLiteral("c"), db::ConnectionMode::StayConnected, settings);
-    EXPECT_EQ(firstValue(preferred, QStringLiteral("select ssl::text from pg_stat_ssl where pid = pg_backend_pid()")),
+    EXPECT_EQ(firstValue(
+                  preferred,
+                  QStringLiteral("select ssl::text from pg_stat_ssl where pid = pg_backend_pid()")),
               QStringLiteral("false"));
 
     // Against the TLS server both modes end up encrypted.
@@ -182,31 +180,39 @@ TEST(PgConnection, RequireRefusesAServerWithoutTlsAndPreferAcceptsIt)
     for (db::SslMode mode : {db::SslMode::Require, db::SslMode::Prefer}) {
         tls.sslMode = mode;
         db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, tls);
-        EXPECT_EQ(firstValue(connection, QStringLiteral("select ssl::text from pg_stat_ssl where pid = pg_backend_pid()")),
+        EXPECT_EQ(firstValue(connection,
+                             QStringLiteral(
+                                 "select ssl::text from pg_stat_ssl where pid = pg_backend_pid()")),
                   QStringLiteral("true"));
     }
 }
 
 // The session settings the client relies on: ISO dates to read values back; and those the
 // connection's settings name, values with spaces and backslashes as they are.
-TEST(PgConnection, SessionsStartWithTheClientsSettings)
-{
+TEST(PgConnection, SessionsStartWithTheClientsSettings) {
     db::ConnectionSettings settings = sandboxSettings(QStringLiteral("zuv_mob"));
-    settings.sessionOptions = {{QStringLiteral("jit"), QStringLiteral("off")},
-                               {QStringLiteral("search_path"), QStringLiteral(R"("a b\c", public)")}};
+    settings.sessionOptions = {
+        {QStringLiteral("jit"), QStringLiteral("off")},
+        {QStringLiteral("search_path"), QStringLiteral(R"("a b\c", public)")}};
     db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, settings);
-    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('DateStyle')")), QStringLiteral("ISO, YMD"));
-    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('jit')")), QStringLiteral("off"));
-    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('search_path')")), QStringLiteral(R"("a b\c", public)"));
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('DateStyle')")),
+              QStringLiteral("ISO, YMD"));
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('jit')")),
+              QStringLiteral("off"));
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_setting('search_path')")),
+              QStringLiteral(R"("a b\c", public)"));
 }
 
-TEST(PgConnection, PerRequestHoldsNoSessionOnceRowsAreFetched)
-{
+TEST(PgConnection, PerRequestHoldsNoSessionOnceRowsAreFetched) {
     db::ConnectionSettings settings = sandboxSettings(QStringLiteral("zuv_mob"));
     settings.applicationName = uniqueName("per-request-");
     db::PgConnection connection(QStringLiteral("conZuv"), db::ConnectionMode::PerRequest, settings);
-    EXPECT_EQ(firstValue(connection, QStringLiteral("select application_name from pg_stat_activity where pid = pg_backend_pid()")),
-              settings.applicationName);
+    EXPECT_EQ(
+        firstValue(
+            connection,
+            QStringLiteral(
+                "select application_name from pg_stat_activity where pid = pg_backend_pid()")),
+        settings.applicationName);
     EXPECT_FALSE(connection.isConnected());
     EXPECT_EQ(sessionsNamed(settings.applicationName), 0);
 
@@ -218,22 +224,22 @@ TEST(PgConnection, PerRequestHoldsNoSessionOnceRowsAreFetched)
     EXPECT_EQ(sessionsNamed(settings.applicationName), 0);
 }
 
-TEST(PgConnection, StayConnectedKeepsItsSession)
-{
+TEST(PgConnection, StayConnectedKeepsItsSession) {
     db::ConnectionSettings settings = sandboxSettings(QStringLiteral("zuv_mob"));
     settings.applicationName = uniqueName("stay-");
-    db::PgConnection connection(QStringLiteral("conZuvMob"), db::ConnectionMode::StayConnected, settings);
+    db::PgConnection connection(QStringLiteral("conZuvMob"), db::ConnectionMode::StayConnected,
+                                settings);
     EXPECT_FALSE(connection.isConnected()) << "connects on first use only";
     const QString pid = firstValue(connection, QStringLiteral("select pg_backend_pid()"));
     EXPECT_EQ(firstValue(connection, QStringLiteral("select pg_backend_pid()")), pid);
     EXPECT_EQ(sessionsNamed(settings.applicationName), 1);
 }
 
-TEST(PgConnection, ChangedSettingsReachTheNewDatabase)
-{
+TEST(PgConnection, ChangedSettingsReachTheNewDatabase) {
     ScratchDatabase a;
     ScratchDatabase b;
-    for (db::ConnectionMode mode : {db::ConnectionMode::StayConnected, db::ConnectionMode::PerRequest}) {
+    for (db::ConnectionMode mode :
+         {db::ConnectionMode::StayConnected, db::ConnectionMode::PerRequest}) {
         db::PgConnection connection(QStringLiteral("c"), mode, a.settings());
         EXPECT_EQ(firstValue(connection, QStringLiteral("select current_database()")), a.name());
         db::ConnectionSettings next = connection.settings();
@@ -243,21 +249,20 @@ TEST(PgConnection, ChangedSettingsReachTheNewDatabase)
     }
 }
 
-TEST(PgConnection, ADatabaseNameIsNeverReadAsAConnectionString)
-{
+TEST(PgConnection, ADatabaseNameIsNeverReadAsAConnectionString) {
     db::ConnectionSettings settings = sandboxSettings(QStringLiteral("dbname=zuv_mob"));
     db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::PerRequest, settings);
     try {
         connection.exec(QStringLiteral("select 1"), {});
         FAIL() << "connected to another database";
     } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("database \"dbname=zuv_mob\" does not exist")))
+        EXPECT_TRUE(
+            e.message().contains(QStringLiteral("database \"dbname=zuv_mob\" does not exist")))
             << e.message().toStdString();
     }
 }
 
-TEST(PgConnection, ABrokenSessionIsDroppedAndTheNextRequestReconnects)
-{
+TEST(PgConnection, ABrokenSessionIsDroppedAndTheNextRequestReconnects) {
     db::ConnectionSettings settings = sandboxSettings(QStringLiteral("zuv_mob"));
     settings.applicationName = uniqueName("killed-");
     db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, settings);
@@ -275,25 +280,29 @@ TEST(PgConnection, ABrokenSessionIsDroppedAndTheNextRequestReconnects)
     EXPECT_NE(firstValue(connection, QStringLiteral("select pg_backend_pid()")), pid);
 }
 
-TEST(PgConnection, WithoutAPasswordLibpqReadsItsPasswordFile)
-{
+TEST(PgConnection, WithoutAPasswordLibpqReadsItsPasswordFile) {
     db::ConnectionSettings settings = sandboxSettings(QStringLiteral("zuv_mob"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pgpass"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("%1:%2:*:zuv:%3\n").arg(settings.host).arg(settings.port).arg(settings.password).toUtf8());
+    file.write(QStringLiteral("%1:%2:*:zuv:%3\n")
+                   .arg(settings.host)
+                   .arg(settings.port)
+                   .arg(settings.password)
+                   .toUtf8());
     file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner); // libpq ignores a file others can read
+    file.setPermissions(QFile::ReadOwner |
+                        QFile::WriteOwner); // libpq ignores a file others can read
     qputenv("PGPASSFILE", path.toUtf8());
     settings.password.clear();
     db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::PerRequest, settings);
-    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_user::text")), QStringLiteral("zuv"));
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select current_user::text")),
+              QStringLiteral("zuv"));
     qunsetenv("PGPASSFILE");
 }
 
-TEST(PgConnection, AServerThatNeverAnswersEndsAtTheConnectionTimeOut)
-{
+TEST(PgConnection, AServerThatNeverAnswersEndsAtTheConnectionTimeOut) {
     const testing_support::SilentServer silent;
     db::ConnectionSettings settings = sandboxSettings(QStringLiteral("zuv_mob"));
     settings.port = silent.port();
@@ -305,14 +314,14 @@ TEST(PgConnection, AServerThatNeverAnswersEndsAtTheConnectionTimeOut)
         connection.exec(QStringLiteral("select 1"), {});
         FAIL() << "a silent server answered";
     } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("timeout expired"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("timeout expired")))
+            << e.message().toStdString();
         EXPECT_TRUE(e.isConnectionFailure());
     }
     EXPECT_LT(clock.elapsed(), 10000);
 }
 
-TEST(PgConnection, PortZeroMeansTheDefaultPort)
-{
+TEST(PgConnection, PortZeroMeansTheDefaultPort) {
     db::ConnectionSettings settings;
     EXPECT_EQ(settings.effectivePort(), 5432);
     settings.port = 6543;
@@ -324,16 +333,15 @@ TEST(PgConnection, PortZeroMeansTheDefaultPort)
 namespace {
 
 // Ends the other session's backend from a session of its own.
-void terminate(int pid)
-{
-    db::PgConnection killer(QStringLiteral("killer"), db::ConnectionMode::StayConnected, sandboxSettings(QStringLiteral("zuv_mob")));
+void terminate(int pid) {
+    db::PgConnection killer(QStringLiteral("killer"), db::ConnectionMode::StayConnected,
+                            sandboxSettings(QStringLiteral("zuv_mob")));
     firstValue(killer, QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
 }
 
 // One line a person can read: no CONTEXT lines naming the server's functions, no tabs, no
 // severity words.
-void expectReadable(const QString& message)
-{
+void expectReadable(const QString& message) {
     EXPECT_FALSE(message.contains(QLatin1Char('\n'))) << message.toStdString();
     EXPECT_FALSE(message.contains(QLatin1Char('\t'))) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("CONTEXT"))) << message.toStdString();
@@ -343,25 +351,31 @@ void expectReadable(const QString& message)
 
 } // namespace
 
-TEST(PgConnection, FailuresReadAsOneLine)
-{
+TEST(PgConnection, FailuresReadAsOneLine) {
     // A backend ended in the middle of a server function.
-    db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, sandboxSettings(QStringLiteral("zuv_mob")));
+    db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected,
+                                sandboxSettings(QStringLiteral("zuv_mob")));
     const int pid = firstValue(connection, QStringLiteral("select pg_backend_pid()")).toInt();
     std::thread ender([pid] {
         // Once the call is seen running in the server.
-        db::PgConnection watcher(QStringLiteral("watcher"), db::ConnectionMode::StayConnected, sandboxSettings(QStringLiteral("zuv_mob")));
-        const QString running = QStringLiteral("select count(*) from pg_stat_activity where pid = %1 and wait_event = 'PgSleep'").arg(pid);
+        db::PgConnection watcher(QStringLiteral("watcher"), db::ConnectionMode::StayConnected,
+                                 sandboxSettings(QStringLiteral("zuv_mob")));
+        const QString running =
+            QStringLiteral(
+                "select count(*) from pg_stat_activity where pid = %1 and wait_event = 'PgSleep'")
+                .arg(pid);
         while (firstValue(watcher, running) != QStringLiteral("1"))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         terminate(pid);
     });
     try {
-        connection.execScript(QStringLiteral(
-            "do $$ begin perform pg_sleep(30) from (select 1) s where not exists (select 1 from pg_class where false); end $$"));
+        connection.execScript(
+            QStringLiteral("do $$ begin perform pg_sleep(30) from (select 1) s where not exists "
+                           "(select 1 from pg_class where false); end $$"));
         ADD_FAILURE() << "the call was not ended";
     } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("terminating connection due to administrator command")))
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("terminating connection due to administrator command")))
             << e.message().toStdString();
         expectReadable(e.message());
         EXPECT_TRUE(e.isConnectionFailure());
@@ -376,16 +390,18 @@ TEST(PgConnection, FailuresReadAsOneLine)
         refused.exec(QStringLiteral("select 1"), {});
         ADD_FAILURE() << "connected to port 1";
     } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Connection refused. Is the server running"))) << e.message().toStdString();
+        EXPECT_TRUE(
+            e.message().contains(QStringLiteral("Connection refused. Is the server running")))
+            << e.message().toStdString();
         expectReadable(e.message());
     }
 }
 
 // A kept session that the server ended while it sat idle (a restart, say): the next read runs on a
 // new session instead of failing; a call that changes data is not run twice behind the user's back.
-TEST(PgConnection, AReadAfterTheSessionDiedIdleRunsOnANewOne)
-{
-    db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected, sandboxSettings(QStringLiteral("zuv_mob")));
+TEST(PgConnection, AReadAfterTheSessionDiedIdleRunsOnANewOne) {
+    db::PgConnection connection(QStringLiteral("c"), db::ConnectionMode::StayConnected,
+                                sandboxSettings(QStringLiteral("zuv_mob")));
     const int first = firstValue(connection, QStringLiteral("select pg_backend_pid()")).toInt();
     terminate(first);
     db::PgQuery query(connection, QStringLiteral("q"));
@@ -394,8 +410,10 @@ TEST(PgConnection, AReadAfterTheSessionDiedIdleRunsOnANewOne)
     EXPECT_NE(query.value(0, QStringLiteral("pid")).asString().toInt(), first);
 
     terminate(query.value(0, QStringLiteral("pid")).asString().toInt());
-    EXPECT_THROW(connection.exec(QStringLiteral("select 1"), {}), db::DbError) << "a plain call is not repeated";
-    EXPECT_EQ(firstValue(connection, QStringLiteral("select 2")), QStringLiteral("2")) << "and the next one connects anew";
+    EXPECT_THROW(connection.exec(QStringLiteral("select 1"), {}), db::DbError)
+        << "a plain call is not repeated";
+    EXPECT_EQ(firstValue(connection, QStringLiteral("select 2")), QStringLiteral("2"))
+        << "and the next one connects anew";
 }
 
 namespace {
@@ -415,8 +433,7 @@ class Impostors : public ::testing::TestWithParam<ImpostorCase> {};
 // for the password in clear text. Under verify-full with channel binding required it gets nothing;
 // under the modes the connections have without TLS settings (require for the directory, prefer
 // for the company) it gets the password: what the README's TLS settings are for.
-TEST_P(Impostors, GetThePasswordOnlyWhereTheSettingsAllowIt)
-{
+TEST_P(Impostors, GetThePasswordOnlyWhereTheSettingsAllowIt) {
     const ImpostorCase& c = GetParam();
     QTemporaryDir dir;
     testing_support::ImpostorServer impostor(c.tls, dir.path().toStdString());
@@ -433,24 +450,32 @@ TEST_P(Impostors, GetThePasswordOnlyWhereTheSettingsAllowIt)
         ADD_FAILURE() << "connected to the impostor";
     } catch (const db::DbError& e) {
         if (!c.handsOverThePassword) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.because))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.because)))
+                << e.message().toStdString();
         }
     }
-    EXPECT_EQ(impostor.passwordsReceived(), c.handsOverThePassword ? "the-shared-password" : "") << c.name;
+    EXPECT_EQ(impostor.passwordsReceived(), c.handsOverThePassword ? "the-shared-password" : "")
+        << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Relays, Impostors,
-    ::testing::Values(
-        ImpostorCase{"no TLS, verify-full", testing_support::ImpostorServer::Tls::Refused, db::SslMode::VerifyFull, "require", false,
-                     "server does not support SSL, but SSL was required"},
-        ImpostorCase{"own certificate, verify-full", testing_support::ImpostorServer::Tls::OwnCertificate, db::SslMode::VerifyFull,
-                     "require", false, "certificate verify failed"},
-        ImpostorCase{"no TLS, prefer with channel binding required", testing_support::ImpostorServer::Tls::Refused,
-                     db::SslMode::Prefer, "require", false, "channel binding"},
-        ImpostorCase{"no TLS, the company's default prefer", testing_support::ImpostorServer::Tls::Refused, db::SslMode::Prefer, "",
-                     true, ""},
-        ImpostorCase{"own certificate, the directory's default require", testing_support::ImpostorServer::Tls::OwnCertificate,
-                     db::SslMode::Require, "", true, ""}));
+    ::testing::Values(ImpostorCase{"no TLS, verify-full",
+                                   testing_support::ImpostorServer::Tls::Refused,
+                                   db::SslMode::VerifyFull, "require", false,
+                                   "server does not support SSL, but SSL was required"},
+                      ImpostorCase{"own certificate, verify-full",
+                                   testing_support::ImpostorServer::Tls::OwnCertificate,
+                                   db::SslMode::VerifyFull, "require", false,
+                                   "certificate verify failed"},
+                      ImpostorCase{"no TLS, prefer with channel binding required",
+                                   testing_support::ImpostorServer::Tls::Refused,
+                                   db::SslMode::Prefer, "require", false, "channel binding"},
+                      ImpostorCase{"no TLS, the company's default prefer",
+                                   testing_support::ImpostorServer::Tls::Refused,
+                                   db::SslMode::Prefer, "", true, ""},
+                      ImpostorCase{"own certificate, the directory's default require",
+                                   testing_support::ImpostorServer::Tls::OwnCertificate,
+                                   db::SslMode::Require, "", true, ""}));
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "db/PgQuery.h"
 #include "db/DbError.h"
 #include "db/PgConnection.h"
-#include "db/PgQuery.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,7 @@ namespace {
 
 class PgQueryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         scratch.run(QStringLiteral(R"(
             create table sample (d date, nr text, n integer, f double precision, b boolean,
                                  ts timestamp, v varchar(10), memo text);
@@ -23,29 +22,29 @@ protected:
                 ('2026-01-04', 'C', -7, -0.25, false, '2026-01-04 00:00:00', 'trei', 'al treilea');
         )"));
         query.setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from sample"),
-                                 QStringLiteral("where d >= :pDataIncep"), QStringLiteral("order by d, nr"),
-                                 QStringLiteral(";")});
+                                 QStringLiteral("where d >= :pDataIncep"),
+                                 QStringLiteral("order by d, nr"), QStringLiteral(";")});
         query.setParam(QStringLiteral("pdataincep"), db::ParamValue::date(QDate(2026, 1, 1)));
         query.setKeyFields(QStringLiteral("d; nr;"));
     }
 
-    static std::vector<db::FieldDef> sampleFields()
-    {
-        return {{QStringLiteral("d"), FieldKind::Date},      {QStringLiteral("nr"), FieldKind::LongText},
-                {QStringLiteral("n"), FieldKind::Integer},   {QStringLiteral("f"), FieldKind::Float},
-                {QStringLiteral("b"), FieldKind::Boolean},   {QStringLiteral("ts"), FieldKind::DateTime},
-                {QStringLiteral("v"), FieldKind::Text, 10}};
+    static std::vector<db::FieldDef> sampleFields() {
+        return {
+            {QStringLiteral("d"), FieldKind::Date},    {QStringLiteral("nr"), FieldKind::LongText},
+            {QStringLiteral("n"), FieldKind::Integer}, {QStringLiteral("f"), FieldKind::Float},
+            {QStringLiteral("b"), FieldKind::Boolean}, {QStringLiteral("ts"), FieldKind::DateTime},
+            {QStringLiteral("v"), FieldKind::Text, 10}};
     }
 
     QString currentNr() const { return query.value(QStringLiteral("nr")).asString(); }
 
     ScratchDatabase scratch;
-    db::PgConnection connection{QStringLiteral("conZuv"), db::ConnectionMode::PerRequest, scratch.settings()};
+    db::PgConnection connection{QStringLiteral("conZuv"), db::ConnectionMode::PerRequest,
+                                scratch.settings()};
     db::PgQuery query{connection, QStringLiteral("dsSample")};
 };
 
-TEST_F(PgQueryTest, ReadsDeclaredFieldsTypedAndNullAware)
-{
+TEST_F(PgQueryTest, ReadsDeclaredFieldsTypedAndNullAware) {
     query.setFields(sampleFields());
     query.open();
     ASSERT_TRUE(query.isOpen());
@@ -55,7 +54,8 @@ TEST_F(PgQueryTest, ReadsDeclaredFieldsTypedAndNullAware)
     EXPECT_EQ(query.value(QStringLiteral("N")).asInteger(), 1) << "field names ignore case";
     EXPECT_EQ(query.value(QStringLiteral("f")).asFloat(), 1.5);
     EXPECT_TRUE(query.value(QStringLiteral("b")).asBoolean());
-    EXPECT_EQ(query.value(QStringLiteral("ts")).asDateTime(), QDateTime(QDate(2026, 1, 2), QTime(10, 11, 12)));
+    EXPECT_EQ(query.value(QStringLiteral("ts")).asDateTime(),
+              QDateTime(QDate(2026, 1, 2), QTime(10, 11, 12)));
     EXPECT_EQ(query.value(QStringLiteral("v")).asString(), QStringLiteral("unu"));
 
     query.setCurrentRow(1);
@@ -69,8 +69,7 @@ TEST_F(PgQueryTest, ReadsDeclaredFieldsTypedAndNullAware)
     EXPECT_EQ(query.value(2, QStringLiteral("n")).asInteger(), -7);
 }
 
-TEST_F(PgQueryTest, ExtraColumnsAreIgnored)
-{
+TEST_F(PgQueryTest, ExtraColumnsAreIgnored) {
     query.setFields({{QStringLiteral("nr"), FieldKind::LongText}});
     query.open();
     ASSERT_EQ(query.fields().size(), 1u);
@@ -83,10 +82,10 @@ struct DeclarationCase {
     const char* message;
 };
 
-class DeclaredFieldErrors : public PgQueryTest, public ::testing::WithParamInterface<DeclarationCase> {};
+class DeclaredFieldErrors : public PgQueryTest,
+                            public ::testing::WithParamInterface<DeclarationCase> {};
 
-TEST_P(DeclaredFieldErrors, FailTheOpenWithTheLayersMessage)
-{
+TEST_P(DeclaredFieldErrors, FailTheOpenWithTheLayersMessage) {
     query.setFields({{QStringLiteral("nr"), FieldKind::LongText}, GetParam().field});
     try {
         query.open();
@@ -113,20 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
         DeclarationCase{{QStringLiteral("b"), FieldKind::Integer},
                         "Type mismatch for field 'b', expecting: integer actual: boolean"}));
 
-TEST_F(PgQueryTest, TypedReadsNameTheFieldWhenTheTextDoesNotFit)
-{
+TEST_F(PgQueryTest, TypedReadsNameTheFieldWhenTheTextDoesNotFit) {
     // Read through undeclared fields so that a text column can be read as a number.
     query.open();
     try {
         query.value(QStringLiteral("nr")).asInteger();
         FAIL() << "read 'A' as an integer";
     } catch (const db::DbError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Field 'nr' holds \"A\", which is not a valid integer."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Field 'nr' holds \"A\", which is not a valid integer."));
     }
 }
 
-TEST_F(PgQueryTest, WithoutDeclarationsEveryColumnIsAField)
-{
+TEST_F(PgQueryTest, WithoutDeclarationsEveryColumnIsAField) {
     query.open();
     ASSERT_EQ(query.fields().size(), 8u);
     EXPECT_EQ(query.fields()[0].kind, FieldKind::Date);
@@ -134,8 +132,7 @@ TEST_F(PgQueryTest, WithoutDeclarationsEveryColumnIsAField)
     EXPECT_EQ(query.fields()[7].kind, FieldKind::LongText);
 }
 
-TEST_F(PgQueryTest, TheCurrentRowStaysWithinTheRows)
-{
+TEST_F(PgQueryTest, TheCurrentRowStaysWithinTheRows) {
     query.open();
     query.open(); // open when open does nothing
     query.setCurrentRow(2);
@@ -150,20 +147,19 @@ TEST_F(PgQueryTest, TheCurrentRowStaysWithinTheRows)
     EXPECT_THROW(query.value(QStringLiteral("nr")), db::DbError);
 }
 
-TEST_F(PgQueryTest, RefreshKeepsTheCurrentRowOnItsKey)
-{
+TEST_F(PgQueryTest, RefreshKeepsTheCurrentRowOnItsKey) {
     query.open();
     query.setCurrentRow(1);
     ASSERT_EQ(currentNr(), QStringLiteral("B"));
-    scratch.run(QStringLiteral("insert into sample (d, nr) values ('2026-01-01', 'Z'), ('2026-01-03', 'A')"));
+    scratch.run(QStringLiteral(
+        "insert into sample (d, nr) values ('2026-01-01', 'Z'), ('2026-01-03', 'A')"));
     query.refresh();
     EXPECT_EQ(query.recordCount(), 5);
     EXPECT_EQ(query.currentRow(), 3);
     EXPECT_EQ(currentNr(), QStringLiteral("B"));
 }
 
-TEST_F(PgQueryTest, RefreshFallsBackToTheFirstRow)
-{
+TEST_F(PgQueryTest, RefreshFallsBackToTheFirstRow) {
     query.open();
     query.setCurrentRow(2);
     scratch.run(QStringLiteral("delete from sample where nr = 'C'"));
@@ -178,8 +174,7 @@ TEST_F(PgQueryTest, RefreshFallsBackToTheFirstRow)
     EXPECT_EQ(query.currentRow(), -1);
 }
 
-TEST_F(PgQueryTest, AFailedRefreshKeepsTheRowsItHad)
-{
+TEST_F(PgQueryTest, AFailedRefreshKeepsTheRowsItHad) {
     query.setFields(sampleFields());
     query.open();
     query.setCurrentRow(2);

@@ -12,8 +12,7 @@ struct StatementCase {
 
 class SqlStatementCases : public ::testing::TestWithParam<StatementCase> {};
 
-TEST_P(SqlStatementCases, RewritesOnlyRealParameters)
-{
+TEST_P(SqlStatementCases, RewritesOnlyRealParameters) {
     const StatementCase& c = GetParam();
     const db::SqlStatement statement(QString::fromUtf8(c.sql));
     EXPECT_EQ(statement.positionalSql().toStdString(), c.positional);
@@ -26,7 +25,8 @@ TEST_P(SqlStatementCases, RewritesOnlyRealParameters)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SqlStatementCases,
     ::testing::Values(
-        StatementCase{"where emitent = :pEmitent and x = :pP", "where emitent = $1 and x = $2",
+        StatementCase{"where emitent = :pEmitent and x = :pP",
+                      "where emitent = $1 and x = $2",
                       {"pEmitent", "pP"}},
         // One parameter whatever the case of its spelling; the first spelling names it.
         StatementCase{"f(:pemitent, :pEmitent, :PEMITENT)", "f($1, $1, $1)", {"pemitent"}},
@@ -37,8 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{R"(select '\', :q)", R"(select '\', $1)", {"q"}},
         StatementCase{R"(select "a:p""b", :q)", R"(select "a:p""b", $1)", {"q"}},
         StatementCase{"select 1 -- :p\n, :q", "select 1 -- :p\n, $1", {"q"}},
-        StatementCase{"/* :p /* nested :p */ still :p */ :q", "/* :p /* nested :p */ still :p */ $1", {"q"}},
-        StatementCase{"select $$ :p $$, $tag$ :p $tag$, :q", "select $$ :p $$, $tag$ :p $tag$, $1", {"q"}},
+        StatementCase{
+            "/* :p /* nested :p */ still :p */ :q", "/* :p /* nested :p */ still :p */ $1", {"q"}},
+        StatementCase{
+            "select $$ :p $$, $tag$ :p $tag$, :q", "select $$ :p $$, $tag$ :p $tag$, $1", {"q"}},
         StatementCase{"select a[1:2], :q", "select a[1:2], $1", {"q"}},
         StatementCase{"x := 1; y :3", "x := 1; y :3", {}},
         StatementCase{"where d >= :pDataIncep ", "where d >= $1 ", {"pDataIncep"}},
@@ -46,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An unterminated literal swallows the rest: the server reports it.
         StatementCase{"select 'open :p", "select 'open :p", {}}));
 
-TEST(SqlStatement, IndexOfIgnoresCase)
-{
+TEST(SqlStatement, IndexOfIgnoresCase) {
     const db::SqlStatement statement(QStringLiteral("select :pNumeFirma, :pX"));
     EXPECT_EQ(statement.indexOf(QStringLiteral("PNUMEFIRMA")), 0);
     EXPECT_EQ(statement.indexOf(QStringLiteral("px")), 1);

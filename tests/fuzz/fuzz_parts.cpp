@@ -1,18 +1,17 @@
 // libFuzzer target over the reader's XML parts, past the zip layer: the input is a sheet part,
 // a shared-string part and a styles part separated by NUL bytes, so that mutations reach the XML
 // handlers instead of failing the package's checksums.
-#include "sheet/SheetError.h"
 #include "detail/SharedStrings.h"
-#include "detail/Styles.h"
 #include "detail/SheetPart.h"
+#include "detail/Styles.h"
+#include "sheet/SheetError.h"
 #include "sheet/WorkbookReader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const sheet::RegionalFormat format{"%d.%m.%Y", "%H:%M:%S", ",", "AM", "PM"};
     std::string_view input(reinterpret_cast<const char*>(data), size);
     std::string_view parts[3];
@@ -32,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             kinds = sheet::parseCellFormats("styles.xml", parts[2]);
         } catch (const sheet::SheetError&) {
         }
-        sheet::readSheetPart("sheet1.xml", parts[0], std::move(strings), kinds, size % 2 == 1, format);
+        sheet::readSheetPart("sheet1.xml", parts[0], std::move(strings), kinds, size % 2 == 1,
+                             format);
     } catch (const sheet::SheetError&) {
         // A refused part is a correct answer.
     }

@@ -4,9 +4,9 @@
 // fewer non-ASCII name characters (those of an older Unicode) than the scanner.
 #include "../sheet/XmlEvents.h"
 
-#include "sheet/SheetError.h"
 #include "detail/XmlReader.h"
 #include "detail/XmlScanner.h"
+#include "sheet/SheetError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,7 @@
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
     const std::size_t chunk = data[0] == 0 ? size : data[0];
@@ -23,16 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string expected, scanned;
     const bool expatRead = readInChunks<sheet::XmlReader>(xml, xml.size() + 1, expected);
     bool nonAsciiName = false;
-    const bool scannerRead = readInChunks<sheet::XmlScanner>(
-        xml, chunk, scanned, [&](const sheet::XmlScanner& s) { nonAsciiName = s.sawNonAsciiName(); });
+    const bool scannerRead =
+        readInChunks<sheet::XmlScanner>(xml, chunk, scanned, [&](const sheet::XmlScanner& s) {
+            nonAsciiName = s.sawNonAsciiName();
+        });
     if (scannerRead && !expatRead && nonAsciiName)
         return 0;
     // Encodings other than UTF-8 are refused by design; expat would read some of them.
     if (!scannerRead && scanned.find("only UTF-8 is read") != std::string::npos)
         return 0;
     if (expatRead != scannerRead || (expatRead && expected != scanned)) {
-        std::fprintf(stderr, "expat %s:\n%s\nscanner %s:\n%s\n", expatRead ? "read" : "refused", expected.c_str(),
-                     scannerRead ? "read" : "refused", scanned.c_str());
+        std::fprintf(stderr, "expat %s:\n%s\nscanner %s:\n%s\n", expatRead ? "read" : "refused",
+                     expected.c_str(), scannerRead ? "read" : "refused", scanned.c_str());
         std::abort();
     }
     return 0;

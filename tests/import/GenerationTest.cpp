@@ -23,8 +23,7 @@ namespace {
 
 class Generation : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         scratch.run(tenReceiptsSql());
         dm.conZuv.setSettings(scratch.settings());
         dm.glUser = QStringLiteral("ana");
@@ -37,8 +36,7 @@ protected:
     void importAll() { QTest::mouseClick(window->ButtonImportaToateIncasarile, Qt::LeftButton); }
     db::PgQuery& log() { return window->dsLogIncasariDebCredDiversi; }
     ui::DataSetModel& model() { return *window->dsouLogIncasariDebCredDiversi; }
-    int rowOf(const QString& nr)
-    {
+    int rowOf(const QString& nr) {
         for (int r = 0; r < log().recordCount(); ++r) {
             if (log().value(r, QStringLiteral("nr_ch_inc")).asString() == nr)
                 return r;
@@ -46,11 +44,14 @@ protected:
         return -1;
     }
     // The receipt documents in the order they were made.
-    QString documents()
-    {
-        return scratch.scalar(QStringLiteral("select coalesce(string_agg(nr_doc, ',' order by id), '') from doc where tip_doc like 'Ch%'"));
+    QString documents() {
+        return scratch.scalar(QStringLiteral("select coalesce(string_agg(nr_doc, ',' order by id), "
+                                             "'') from doc where tip_doc like 'Ch%'"));
     }
-    int documentCount() { return documents().isEmpty() ? 0 : static_cast<int>(documents().count(QLatin1Char(',')) + 1); }
+    int documentCount() {
+        return documents().isEmpty() ? 0
+                                     : static_cast<int>(documents().count(QLatin1Char(',')) + 1);
+    }
 
     testing_support::RecordingMessageBoxes boxes;
     ScratchDatabase scratch;
@@ -58,8 +59,7 @@ protected:
     std::unique_ptr<TfTalvera> window;
 };
 
-TEST_F(Generation, BeforeCautaTheTwoCommandsSayDifferentThings)
-{
+TEST_F(Generation, BeforeCautaTheTwoCommandsSayDifferentThings) {
     importCurrent();
     importAll();
     EXPECT_EQ(boxes.errors, (QStringList{QStringLiteral("Nu aveti inregistrari."),
@@ -67,30 +67,29 @@ TEST_F(Generation, BeforeCautaTheTwoCommandsSayDifferentThings)
     EXPECT_EQ(documentCount(), 0);
 }
 
-TEST_F(Generation, TheCurrentRowGetsItsDocumentOnce)
-{
+TEST_F(Generation, TheCurrentRowGetsItsDocumentOnce) {
     cauta();
     window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("R03")));
     importCurrent();
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(documents(), QStringLiteral("R03"));
-    EXPECT_EQ(scratch.scalar(QStringLiteral("select emitent from doc where nr_doc = 'R03'")), QStringLiteral("ana"));
+    EXPECT_EQ(scratch.scalar(QStringLiteral("select emitent from doc where nr_doc = 'R03'")),
+              QStringLiteral("ana"));
     // The log was re-run: the row shows its document and is still the current one.
     EXPECT_EQ(log().value(QStringLiteral("nr_ch_inc")).asString(), QStringLiteral("R03"));
     EXPECT_EQ(log().value(QStringLiteral("nr_ch")).asString(), QStringLiteral("R03"));
 
     importCurrent();
     const QDate date = QDate::currentDate().addDays(-3);
-    EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Incasarea este deja importata. DataCh=")
-                                        + QLocale::system().toString(date, QLocale::ShortFormat)
-                                        + QStringLiteral(", NrCh=R03.")});
+    EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Incasarea este deja importata. DataCh=") +
+                                        QLocale::system().toString(date, QLocale::ShortFormat) +
+                                        QStringLiteral(", NrCh=R03.")});
     EXPECT_EQ(documentCount(), 1);
 }
 
 // The command acts on the row the grid shows as current. A filter that hides the current row
 // leaves it to none: the command says so and generates nothing.
-TEST_F(Generation, TheCurrentRowIsNeverOneTheFilterHides)
-{
+TEST_F(Generation, TheCurrentRowIsNeverOneTheFilterHides) {
     cauta();
     window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("R03")));
     const int partner = model().columnOf(QStringLiteral("nr_ch_inc"));
@@ -110,21 +109,24 @@ TEST_F(Generation, TheCurrentRowIsNeverOneTheFilterHides)
     EXPECT_EQ(documents(), QStringLiteral("R05")) << "the shown row, not the hidden R03";
 }
 
-TEST_F(Generation, AFailedCallLeavesTheLogAsItWas)
-{
+TEST_F(Generation, AFailedCallLeavesTheLogAsItWas) {
     cauta();
     window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("R04")));
-    scratch.run(QStringLiteral("update log_incasari_deb_cred_diversi set err_ins_zuv = 'Problema.' where nr_ch_inc = 'R04'"));
+    scratch.run(QStringLiteral("update log_incasari_deb_cred_diversi set err_ins_zuv = 'Problema.' "
+                               "where nr_ch_inc = 'R04'"));
     importCurrent();
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("are probleme si nu poate fi importata"))) << boxes.errors.front().toStdString();
-    EXPECT_TRUE(log().value(QStringLiteral("err_ins_zuv")).isNull()) << "not re-run after the failure";
+    EXPECT_TRUE(
+        boxes.errors.front().contains(QStringLiteral("are probleme si nu poate fi importata")))
+        << boxes.errors.front().toStdString();
+    EXPECT_TRUE(log().value(QStringLiteral("err_ins_zuv")).isNull())
+        << "not re-run after the failure";
 }
 
-TEST_F(Generation, OnlyTheRowsTheFilterShowsAreGenerated)
-{
+TEST_F(Generation, OnlyTheRowsTheFilterShowsAreGenerated) {
     cauta();
-    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("partener_ch_inc")), QStringLiteral("alfa"));
+    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("partener_ch_inc")),
+                                        QStringLiteral("alfa"));
     ASSERT_EQ(window->cxGrid1->shownModelRows().size(), 3u);
     importAll();
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
@@ -133,43 +135,50 @@ TEST_F(Generation, OnlyTheRowsTheFilterShowsAreGenerated)
 
 // The walk makes every document on one session, not a connection for each row; outside a walk
 // the company connection connects for each request as before.
-TEST_F(Generation, TheAllRowsWalkKeepsOneSession)
-{
-    scratch.run(QStringLiteral("create table made_by (pid int); "
-                               "create function note_pid() returns trigger language plpgsql as "
-                               "$$ begin insert into made_by values (pg_backend_pid()); return new; end $$; "
-                               "create trigger note_pid after insert on doc for each row execute function note_pid()"));
+TEST_F(Generation, TheAllRowsWalkKeepsOneSession) {
+    scratch.run(QStringLiteral(
+        "create table made_by (pid int); "
+        "create function note_pid() returns trigger language plpgsql as "
+        "$$ begin insert into made_by values (pg_backend_pid()); return new; end $$; "
+        "create trigger note_pid after insert on doc for each row execute function note_pid()"));
     cauta();
     importAll();
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(scratch.scalar(QStringLiteral("select count(*) || '/' || count(distinct pid) from made_by")), QStringLiteral("10/1"));
+    EXPECT_EQ(scratch.scalar(
+                  QStringLiteral("select count(*) || '/' || count(distinct pid) from made_by")),
+              QStringLiteral("10/1"));
     EXPECT_FALSE(dm.conZuv.isConnected()) << "the session ends with the walk";
 }
 
-TEST_F(Generation, AmountsStandRightAligned)
-{
+TEST_F(Generation, AmountsStandRightAligned) {
     cauta();
     for (const char* field : {"suma_incasata", "val_fact", "rest_mon_com", "val_mon_ch"}) {
-        const QVariant alignment = model().index(0, model().columnOf(QString::fromLatin1(field))).data(Qt::TextAlignmentRole);
+        const QVariant alignment = model()
+                                       .index(0, model().columnOf(QString::fromLatin1(field)))
+                                       .data(Qt::TextAlignmentRole);
         EXPECT_EQ(alignment.toInt() & Qt::AlignRight, Qt::AlignRight) << field;
     }
-    EXPECT_FALSE(model().index(0, model().columnOf(QStringLiteral("nr_ch_inc"))).data(Qt::TextAlignmentRole).isValid());
+    EXPECT_FALSE(model()
+                     .index(0, model().columnOf(QStringLiteral("nr_ch_inc")))
+                     .data(Qt::TextAlignmentRole)
+                     .isValid());
 }
 
-TEST_F(Generation, TheGridsSortOrderIsTheOrderOfTheDocuments)
-{
+TEST_F(Generation, TheGridsSortOrderIsTheOrderOfTheDocuments) {
     cauta();
-    window->cxGrid1->sortByColumn(model().columnOf(QStringLiteral("suma_incasata")), Qt::DescendingOrder);
-    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("partener_ch_inc")), QStringLiteral("alfa"));
+    window->cxGrid1->sortByColumn(model().columnOf(QStringLiteral("suma_incasata")),
+                                  Qt::DescendingOrder);
+    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("partener_ch_inc")),
+                                        QStringLiteral("alfa"));
     importAll();
     EXPECT_EQ(documents(), QStringLiteral("R09,R05,R02"));
     // The final re-run shows every document.
     for (const char* nr : {"R02", "R05", "R09"})
-        EXPECT_FALSE(log().value(rowOf(QString::fromLatin1(nr)), QStringLiteral("nr_ch")).isNull()) << nr;
+        EXPECT_FALSE(log().value(rowOf(QString::fromLatin1(nr)), QStringLiteral("nr_ch")).isNull())
+            << nr;
 }
 
-TEST_F(Generation, WhenEveryShownRowIsImportedNothingIsCalledOrSaid)
-{
+TEST_F(Generation, WhenEveryShownRowIsImportedNothingIsCalledOrSaid) {
     cauta();
     importAll();
     ASSERT_EQ(documentCount(), 10);
@@ -178,44 +187,50 @@ TEST_F(Generation, WhenEveryShownRowIsImportedNothingIsCalledOrSaid)
     EXPECT_TRUE(boxes.errors.isEmpty());
     EXPECT_TRUE(boxes.informations.isEmpty());
 
-    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("partener_ch_inc")), QStringLiteral("nimeni"));
+    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("partener_ch_inc")),
+                                        QStringLiteral("nimeni"));
     importAll();
     EXPECT_TRUE(boxes.errors.isEmpty()) << "a filter that hides every row is no error";
 }
 
-TEST_F(Generation, AServerErrorStopsTheWalkAtThatRow)
-{
+TEST_F(Generation, AServerErrorStopsTheWalkAtThatRow) {
     cauta();
-    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("nr_ch_inc")), QStringLiteral("R0"));
-    window->cxGrid1->sortByColumn(model().columnOf(QStringLiteral("nr_ch_inc")), Qt::AscendingOrder);
+    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("nr_ch_inc")),
+                                        QStringLiteral("R0"));
+    window->cxGrid1->sortByColumn(model().columnOf(QStringLiteral("nr_ch_inc")),
+                                  Qt::AscendingOrder);
     // R01..R09 are shown; the server refuses R02, the second.
-    scratch.run(QStringLiteral("update log_incasari_deb_cred_diversi set err_ins_zuv = 'Problema.' where nr_ch_inc = 'R02'"));
+    scratch.run(QStringLiteral("update log_incasari_deb_cred_diversi set err_ins_zuv = 'Problema.' "
+                               "where nr_ch_inc = 'R02'"));
     importAll();
     ASSERT_EQ(boxes.errors.size(), 1);
     EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Incasarea din ")));
     EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("cu numarul R02 are probleme")));
-    EXPECT_EQ(documents(), QStringLiteral("R01")) << "the rows after the failed one are not attempted";
+    EXPECT_EQ(documents(), QStringLiteral("R01"))
+        << "the rows after the failed one are not attempted";
     // No final re-run: the grid still shows the state before the walk (with R02's problem,
     // fetched by the first re-run) and R01 without its document.
     EXPECT_TRUE(log().value(rowOf(QStringLiteral("R01")), QStringLiteral("nr_ch")).isNull());
-    EXPECT_EQ(log().value(rowOf(QStringLiteral("R02")), QStringLiteral("err_ins_zuv")).asString(), QStringLiteral("Problema."));
+    EXPECT_EQ(log().value(rowOf(QStringLiteral("R02")), QStringLiteral("err_ins_zuv")).asString(),
+              QStringLiteral("Problema."));
 }
 
-TEST_F(Generation, TwoShownRowsWithOneDateAndNumberBothLeadToACall)
-{
-    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc, suma_incasata, nr_fact_zuv) "
+TEST_F(Generation, TwoShownRowsWithOneDateAndNumberBothLeadToACall) {
+    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc, "
+                               "suma_incasata, nr_fact_zuv) "
                                "values (current_date - 5, 'R05', 50, 'F5')"));
     cauta();
-    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("nr_ch_inc")), QStringLiteral("R05"));
+    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("nr_ch_inc")),
+                                        QStringLiteral("R05"));
     ASSERT_EQ(window->cxGrid1->shownModelRows().size(), 2u);
     importAll();
     EXPECT_EQ(documents(), QStringLiteral("R05"));
     ASSERT_EQ(boxes.errors.size(), 1) << "the second call meets the server's own check";
-    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("este deja importata"))) << boxes.errors.front().toStdString();
+    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("este deja importata")))
+        << boxes.errors.front().toStdString();
 }
 
-TEST_F(Generation, StopEndsTheWalkAfterTheCurrentCall)
-{
+TEST_F(Generation, StopEndsTheWalkAfterTheCurrentCall) {
     cauta();
     QString label;
     QString title;
@@ -238,7 +253,8 @@ TEST_F(Generation, StopEndsTheWalkAfterTheCurrentCall)
     const int made = documentCount();
     EXPECT_GE(made, 2);
     EXPECT_LT(made, 10);
-    EXPECT_EQ(label, QStringLiteral("Incasari parcurse: %1 din 10").arg(value)) << "the text says what the bar shows";
+    EXPECT_EQ(label, QStringLiteral("Incasari parcurse: %1 din 10").arg(value))
+        << "the text says what the bar shows";
     EXPECT_EQ(title, QStringLiteral("Import incasari in ZUV"));
     EXPECT_TRUE(blocked) << "the window's commands wait while the walk runs";
     EXPECT_TRUE(boxes.errors.isEmpty());

@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -28,8 +28,7 @@ namespace {
 
 class ImportWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         scratch.run(QStringLiteral(R"(
             insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc, suma_incasata, moneda, partener_ch_inc, err_ins_zuv) values
                 (current_date - 3, 'R1', 10, 'RON', 'Client Alfa', null),
@@ -47,16 +46,14 @@ protected:
     ui::DataSetModel& model() { return *window->dsouLogIncasariDebCredDiversi; }
     db::PgQuery& log() { return window->dsLogIncasariDebCredDiversi; }
     QString currentNr() { return log().value(QStringLiteral("nr_ch_inc")).asString(); }
-    int rowOf(const QString& nr)
-    {
+    int rowOf(const QString& nr) {
         for (int r = 0; r < log().recordCount(); ++r) {
             if (log().value(r, QStringLiteral("nr_ch_inc")).asString() == nr)
                 return r;
         }
         return -1;
     }
-    QModelIndex cell(const QString& nr, const char* field)
-    {
+    QModelIndex cell(const QString& nr, const char* field) {
         return model().index(rowOf(nr), model().columnOf(QString::fromLatin1(field)));
     }
     QString server(const QString& sql) { return scratch.scalar(sql); }
@@ -67,42 +64,48 @@ protected:
     std::unique_ptr<TfTalvera> window;
 };
 
-TEST_F(ImportWindow, FormAsLaidOut)
-{
+TEST_F(ImportWindow, FormAsLaidOut) {
     EXPECT_EQ(window->objectName(), QStringLiteral("fTalvera"));
     EXPECT_EQ(window->size(), QSize(1284, 711));
     EXPECT_FALSE(window->Panel2->isVisible()) << "the preview panel starts hidden";
     EXPECT_EQ(window->ButtonCauta->text(), QStringLiteral("Cauta"));
-    EXPECT_EQ(window->ButtonPreluareFisierExcel->text(), QStringLiteral("Preluare fisier Excel cu incasari"));
-    EXPECT_EQ(window->ButtonImportaIncasarea->text(), QStringLiteral("Importa incasarea curenta in ZUV"));
-    EXPECT_EQ(window->ButtonImportaToateIncasarile->text(), QStringLiteral("Importa toate incasarile in ZUV"));
+    EXPECT_EQ(window->ButtonPreluareFisierExcel->text(),
+              QStringLiteral("Preluare fisier Excel cu incasari"));
+    EXPECT_EQ(window->ButtonImportaIncasarea->text(),
+              QStringLiteral("Importa incasarea curenta in ZUV"));
+    EXPECT_EQ(window->ButtonImportaToateIncasarile->text(),
+              QStringLiteral("Importa toate incasarile in ZUV"));
     // With the preview panel hidden, the grid takes its height; the memo stays below it. Its top
     // is the form's or lower, where the platform's font needed a taller group box above it.
     const QRect grid = window->cxGrid1->geometry();
     EXPECT_EQ(grid.left(), 8);
     EXPECT_EQ(grid.width(), 1266);
     EXPECT_GE(grid.top(), 82);
-    EXPECT_GT(grid.top(), window->findChild<QWidget*>(QStringLiteral("GroupBox1"))->geometry().bottom());
+    EXPECT_GT(grid.top(),
+              window->findChild<QWidget*>(QStringLiteral("GroupBox1"))->geometry().bottom());
     EXPECT_EQ(grid.bottom(), 82 + 335 + 255 - 1);
     EXPECT_EQ(window->cxDBMemo1->geometry().bottom(), window->Panel1->height() - 7);
 
     QHeaderView* header = window->cxGrid1->table()->horizontalHeader();
     ASSERT_EQ(header->count(), 24);
-    const auto caption = [&](int section) { return model().headerData(section, Qt::Horizontal).toString(); };
+    const auto caption = [&](int section) {
+        return model().headerData(section, Qt::Horizontal).toString();
+    };
     EXPECT_EQ(caption(0), QStringLiteral("data_ch_inc"));
     EXPECT_EQ(caption(7), QStringLiteral("nr_fact_fisier"));
     EXPECT_EQ(caption(11), QStringLiteral("rest_de_incasat"));
     EXPECT_EQ(caption(23), QStringLiteral("data_log"));
     // The columns' widths, or wider where the header's font needs more for the caption.
     const auto* gridHeader = static_cast<ui::GridHeader*>(header);
-    for (const auto& [section, width] : std::initializer_list<std::pair<int, int>>{{0, 82}, {7, 85}, {13, 205}, {22, 201}}) {
-        EXPECT_EQ(header->sectionSize(section), std::max(width, gridHeader->captionWidth(caption(section))))
+    for (const auto& [section, width] :
+         std::initializer_list<std::pair<int, int>>{{0, 82}, {7, 85}, {13, 205}, {22, 201}}) {
+        EXPECT_EQ(header->sectionSize(section),
+                  std::max(width, gridHeader->captionWidth(caption(section))))
             << caption(section).toStdString();
     }
 }
 
-TEST_F(ImportWindow, EveryShowingProposesThirtyDaysBackWithoutRerunning)
-{
+TEST_F(ImportWindow, EveryShowingProposesThirtyDaysBackWithoutRerunning) {
     EXPECT_EQ(window->cxDateEditDataIncep->dateValue(), QDate::currentDate().addDays(-30));
     EXPECT_FALSE(log().isOpen()) << "the log is closed until Cauta";
     cauta();
@@ -113,7 +116,8 @@ TEST_F(ImportWindow, EveryShowingProposesThirtyDaysBackWithoutRerunning)
     window->cxDateEditDataIncep->setDateValue(QDate(2020, 1, 1));
     window->close();
     EXPECT_FALSE(window->isVisible());
-    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc) values (current_date, 'R4')"));
+    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc) "
+                               "values (current_date, 'R4')"));
     window->bringForward();
     window->bringForward(); // a second press only brings it forward
     EXPECT_TRUE(window->isVisible());
@@ -123,8 +127,7 @@ TEST_F(ImportWindow, EveryShowingProposesThirtyDaysBackWithoutRerunning)
 
 // A date typed as in a spreadsheet, with or without its separators, is the date listed from; text
 // that is no date is refused with a message and the listing is left as it was.
-TEST_F(ImportWindow, ATypedDateIsReadOrRefusedNeverTakenAsNoDate)
-{
+TEST_F(ImportWindow, ATypedDateIsReadOrRefusedNeverTakenAsNoDate) {
     const QDate expected(2026, 12, 8);
     for (const char* typed : {"08.12.2026", "8.12.2026", "08122026", "081226", " 08.12.2026 "})
         EXPECT_EQ(ui::DateBox::readDate(QString::fromLatin1(typed)), expected) << typed;
@@ -136,19 +139,23 @@ TEST_F(ImportWindow, ATypedDateIsReadOrRefusedNeverTakenAsNoDate)
     QTest::keyClicks(box->lineEdit(), QStringLiteral("01012020"));
     cauta();
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
-    const int since2020 = server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where data_ch_inc >= '2020-01-01'")).toInt();
+    const int since2020 =
+        server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where "
+                              "data_ch_inc >= '2020-01-01'"))
+            .toInt();
     EXPECT_EQ(log().recordCount(), since2020) << "listed from 1 January 2020";
 
     box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), QStringLiteral("8122026"));
     cauta();
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Data \"8122026\" nu poate fi citita"))) << boxes.errors.front().toStdString();
+    EXPECT_TRUE(
+        boxes.errors.front().startsWith(QStringLiteral("Data \"8122026\" nu poate fi citita")))
+        << boxes.errors.front().toStdString();
     EXPECT_EQ(log().recordCount(), since2020) << "the listing is left as it was";
 }
 
-TEST_F(ImportWindow, AnEmptyDateBoxListsEveryDatedRow)
-{
+TEST_F(ImportWindow, AnEmptyDateBoxListsEveryDatedRow) {
     window->cxDateEditDataIncep->clear();
     EXPECT_TRUE(window->cxDateEditDataIncep->isEmpty());
     EXPECT_EQ(window->cxDateEditDataIncep->dateValue(), ui::DateBox::nullDate());
@@ -157,12 +164,12 @@ TEST_F(ImportWindow, AnEmptyDateBoxListsEveryDatedRow)
     EXPECT_EQ(log().value(0, QStringLiteral("nr_ch_inc")).asString(), QStringLiteral("VECHI"));
 }
 
-TEST_F(ImportWindow, CautaRefreshesAndTheCurrentRowKeepsItsKey)
-{
+TEST_F(ImportWindow, CautaRefreshesAndTheCurrentRowKeepsItsKey) {
     cauta();
     window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("R2")));
     EXPECT_EQ(window->cxDBMemo1->toPlainText(), QStringLiteral("Factura \"F9\" nu exista in ZUV."));
-    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc) values (current_date - 10, 'R0')"));
+    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc) "
+                               "values (current_date - 10, 'R0')"));
     cauta();
     EXPECT_EQ(log().recordCount(), 4);
     EXPECT_EQ(currentNr(), QStringLiteral("R2"));
@@ -183,25 +190,25 @@ public:
     QRegion painted;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint)
             painted += static_cast<QPaintEvent*>(event)->region();
         return false;
     }
 };
 
-TEST_F(ImportWindow, AWalkDownTheRowsTurnsPagesAndRepaintsOnlyTheIndicatorsThatMove)
-{
-    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc) "
-                               "select current_date - 1, 'P' || lpad(n::text, 3, '0') from generate_series(1, 120) n"));
+TEST_F(ImportWindow, AWalkDownTheRowsTurnsPagesAndRepaintsOnlyTheIndicatorsThatMove) {
+    scratch.run(QStringLiteral(
+        "insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc) "
+        "select current_date - 1, 'P' || lpad(n::text, 3, '0') from generate_series(1, 120) n"));
     cauta();
     QTableView* table = window->cxGrid1->table();
     const std::vector<int> rows = window->cxGrid1->shownModelRows();
     ASSERT_EQ(rows.size(), 123u);
     // A row below the last one in sight comes into view at the top.
     int below = 0;
-    while (table->visualRect(table->model()->index(below, 0)).bottom() < table->viewport()->height())
+    while (table->visualRect(table->model()->index(below, 0)).bottom() <
+           table->viewport()->height())
         ++below;
     window->cxGrid1->setCurrentModelRow(rows[static_cast<std::size_t>(below)]);
     QApplication::processEvents();
@@ -218,13 +225,14 @@ TEST_F(ImportWindow, AWalkDownTheRowsTurnsPagesAndRepaintsOnlyTheIndicatorsThatM
     EXPECT_LE(indicator.painted.boundingRect().height(), 2 * section);
 }
 
-TEST_F(ImportWindow, TheFilterRowNarrowsWithoutRegardToCase)
-{
+TEST_F(ImportWindow, TheFilterRowNarrowsWithoutRegardToCase) {
     cauta();
     const int partner = model().columnOf(QStringLiteral("partener_ch_inc"));
     window->cxGrid1->setFilterCondition(partner, QStringLiteral("client"));
-    EXPECT_EQ(window->cxGrid1->shownModelRows(), (std::vector<int>{rowOf(QStringLiteral("R1")), rowOf(QStringLiteral("R2"))}));
-    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("moneda")), QStringLiteral("ron"));
+    EXPECT_EQ(window->cxGrid1->shownModelRows(),
+              (std::vector<int>{rowOf(QStringLiteral("R1")), rowOf(QStringLiteral("R2"))}));
+    window->cxGrid1->setFilterCondition(model().columnOf(QStringLiteral("moneda")),
+                                        QStringLiteral("ron"));
     EXPECT_EQ(window->cxGrid1->shownModelRows().size(), 2u);
     window->cxGrid1->setFilterCondition(partner, QStringLiteral("GAMA"));
     EXPECT_TRUE(window->cxGrid1->shownModelRows().empty()) << "Furnizor Gama pays in EUR";
@@ -232,47 +240,50 @@ TEST_F(ImportWindow, TheFilterRowNarrowsWithoutRegardToCase)
     EXPECT_EQ(window->cxGrid1->shownModelRows(), std::vector<int>{rowOf(QStringLiteral("R3"))});
 }
 
-TEST_F(ImportWindow, AHeaderClickSortsTheShownRows)
-{
+TEST_F(ImportWindow, AHeaderClickSortsTheShownRows) {
     cauta();
-    window->cxGrid1->sortByColumn(model().columnOf(QStringLiteral("suma_incasata")), Qt::DescendingOrder);
+    window->cxGrid1->sortByColumn(model().columnOf(QStringLiteral("suma_incasata")),
+                                  Qt::DescendingOrder);
     EXPECT_EQ(window->cxGrid1->shownModelRows(),
-              (std::vector<int>{rowOf(QStringLiteral("R3")), rowOf(QStringLiteral("R2")), rowOf(QStringLiteral("R1"))}));
+              (std::vector<int>{rowOf(QStringLiteral("R3")), rowOf(QStringLiteral("R2")),
+                                rowOf(QStringLiteral("R1"))}));
 }
 
-TEST_F(ImportWindow, AnEditIsWrittenToTheLog)
-{
+TEST_F(ImportWindow, AnEditIsWrittenToTheLog) {
     cauta();
     ASSERT_TRUE(model().setData(cell(QStringLiteral("R1"), "moneda"), QStringLiteral("USD")));
     EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(server(QStringLiteral("select moneda from log_incasari_deb_cred_diversi where nr_ch_inc = 'R1'")),
+    EXPECT_EQ(server(QStringLiteral(
+                  "select moneda from log_incasari_deb_cred_diversi where nr_ch_inc = 'R1'")),
               QStringLiteral("USD"));
     EXPECT_FALSE(model().hasPendingChanges());
     EXPECT_FALSE(model().flags(cell(QStringLiteral("R1"), "nr_ch")) & Qt::ItemIsEditable)
         << "the joined documents' columns are read-only";
 }
 
-TEST_F(ImportWindow, AWriteThatHitsTwoRowsFailsAndKeepsTheEdit)
-{
-    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc, moneda) values (current_date - 1, 'R3', 'RON')"));
+TEST_F(ImportWindow, AWriteThatHitsTwoRowsFailsAndKeepsTheEdit) {
+    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc, "
+                               "moneda) values (current_date - 1, 'R3', 'RON')"));
     cauta();
     ASSERT_EQ(log().recordCount(), 4);
     const QModelIndex moneda = cell(QStringLiteral("R3"), "moneda");
     model().setData(moneda, QStringLiteral("USD"));
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Update failed: 2 rows of table log_incasari_deb_cred_diversi have")))
+    EXPECT_TRUE(boxes.errors.front().startsWith(
+        QStringLiteral("Update failed: 2 rows of table log_incasari_deb_cred_diversi have")))
         << boxes.errors.front().toStdString();
-    EXPECT_EQ(moneda.data().toString(), QStringLiteral("USD")) << "the edit stays for the user to correct or cancel";
+    EXPECT_EQ(moneda.data().toString(), QStringLiteral("USD"))
+        << "the edit stays for the user to correct or cancel";
     EXPECT_TRUE(model().hasPendingChanges());
-    EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where moneda = 'USD'")),
+    EXPECT_EQ(server(QStringLiteral(
+                  "select count(*) from log_incasari_deb_cred_diversi where moneda = 'USD'")),
               QStringLiteral("0"));
     window->cxGrid1->findChild<QToolButton*>(QStringLiteral("navCancel"))->click();
     EXPECT_FALSE(model().hasPendingChanges());
     EXPECT_NE(moneda.data().toString(), QStringLiteral("USD"));
 }
 
-TEST_F(ImportWindow, DeleteAsksFirst)
-{
+TEST_F(ImportWindow, DeleteAsksFirst) {
     cauta();
     window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("R1")));
     auto* remove = window->cxGrid1->findChild<QToolButton*>(QStringLiteral("navDelete"));
@@ -283,22 +294,25 @@ TEST_F(ImportWindow, DeleteAsksFirst)
     remove->click(); // answered Yes
     EXPECT_EQ(log().recordCount(), 2);
     EXPECT_EQ(rowOf(QStringLiteral("R1")), -1);
-    EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where nr_ch_inc = 'R1'")),
+    EXPECT_EQ(server(QStringLiteral(
+                  "select count(*) from log_incasari_deb_cred_diversi where nr_ch_inc = 'R1'")),
               QStringLiteral("0"));
     EXPECT_EQ(window->cxGrid1->infoText(), QStringLiteral("1 of 2"));
 }
 
-TEST_F(ImportWindow, InsertAndPostAddsALogRow)
-{
+TEST_F(ImportWindow, InsertAndPostAddsALogRow) {
     cauta();
     window->cxGrid1->findChild<QToolButton*>(QStringLiteral("navInsert"))->click();
     const int row = log().recordCount();
     EXPECT_TRUE(model().isNewRow(row));
-    model().setData(model().index(row, model().columnOf(QStringLiteral("data_ch_inc"))), QDate::currentDate());
-    model().setData(model().index(row, model().columnOf(QStringLiteral("nr_ch_inc"))), QStringLiteral("NOU"));
+    model().setData(model().index(row, model().columnOf(QStringLiteral("data_ch_inc"))),
+                    QDate::currentDate());
+    model().setData(model().index(row, model().columnOf(QStringLiteral("nr_ch_inc"))),
+                    QStringLiteral("NOU"));
     window->cxGrid1->findChild<QToolButton*>(QStringLiteral("navPost"))->click();
     EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where nr_ch_inc = 'NOU' and data_ch_inc = current_date")),
+    EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where "
+                                    "nr_ch_inc = 'NOU' and data_ch_inc = current_date")),
               QStringLiteral("1"));
     EXPECT_EQ(log().recordCount(), 4);
 }
@@ -307,38 +321,53 @@ TEST_F(ImportWindow, InsertAndPostAddsALogRow)
 // column it is written as it stands; typed into a number or date column it is refused with a
 // message and nothing is written; in the filter row it is only a condition; the date box takes
 // none of it.
-TEST_F(ImportWindow, HostileTextInTheGridAndTheDateBoxIsOnlyData)
-{
+TEST_F(ImportWindow, HostileTextInTheGridAndTheDateBoxIsOnlyData) {
     const QString loneSurrogate(QChar(0xD800));
     const std::vector<std::pair<QString, QString>> cases = {
         {QStringLiteral("O'Brien \"citat\" `x`"), QStringLiteral("O'Brien \"citat\" `x`")},
         {QStringLiteral("C:\\cale\\\\dublu\\"), QStringLiteral("C:\\cale\\\\dublu\\")},
-        {QStringLiteral("'; drop table log_incasari_deb_cred_diversi; --"), QStringLiteral("'; drop table log_incasari_deb_cred_diversi; --")},
-        {QStringLiteral("$1 :pEmitent :pDataIncep ? %s"), QStringLiteral("$1 :pEmitent :pDataIncep ? %s")},
-        {QStringLiteral("a\x01" "b\x1b[31m\tc\nd\x7f"), QStringLiteral("a\x01" "b\x1b[31m\tc\nd\x7f")},
+        {QStringLiteral("'; drop table log_incasari_deb_cred_diversi; --"),
+         QStringLiteral("'; drop table log_incasari_deb_cred_diversi; --")},
+        {QStringLiteral("$1 :pEmitent :pDataIncep ? %s"),
+         QStringLiteral("$1 :pEmitent :pDataIncep ? %s")},
+        {QStringLiteral("a\x01"
+                        "b\x1b[31m\tc\nd\x7f"),
+         QStringLiteral("a\x01"
+                        "b\x1b[31m\tc\nd\x7f")},
         {QString(32767, QLatin1Char('w')), QString(32767, QLatin1Char('w'))},
-        {QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u202Eabc e\u0301 s\u0326"), QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u202Eabc e\u0301 s\u0326")},
-        {QStringLiteral("x") + loneSurrogate + QStringLiteral("y"), QStringLiteral("x\uFFFDy")}, // no character: the replacement stands
+        {QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u202Eabc e\u0301 s\u0326"),
+         QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u202Eabc e\u0301 s\u0326")},
+        {QStringLiteral("x") + loneSurrogate + QStringLiteral("y"),
+         QStringLiteral("x\uFFFDy")}, // no character: the replacement stands
     };
-    const char* const textColumns[] = {"order_id", "moneda", "partener_ch_inc", "cont_sintetic", "cont_analitic",
-                                       "debitor_creditor", "nr_fact_zuv", "nume_fisier", "err_ins_zuv"};
+    const char* const textColumns[] = {"order_id",      "moneda",        "partener_ch_inc",
+                                       "cont_sintetic", "cont_analitic", "debitor_creditor",
+                                       "nr_fact_zuv",   "nume_fisier",   "err_ins_zuv"};
     cauta();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         for (const char* column : textColumns) {
             model().setData(cell(QStringLiteral("R1"), column), cases[i].first);
-            ASSERT_TRUE(boxes.errors.isEmpty()) << column << " of case " << i << ": " << boxes.errors.join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(server(QStringLiteral("select %1 from log_incasari_deb_cred_diversi where nr_ch_inc = 'R1'").arg(QLatin1String(column))),
-                      cases[i].second)
+            ASSERT_TRUE(boxes.errors.isEmpty())
+                << column << " of case " << i << ": "
+                << boxes.errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(
+                server(QStringLiteral(
+                           "select %1 from log_incasari_deb_cred_diversi where nr_ch_inc = 'R1'")
+                           .arg(QLatin1String(column))),
+                cases[i].second)
                 << column << " of case " << i;
         }
         // The receipt number is a key: the row is found by its old value and takes the new one.
         const QString key = QStringLiteral("K%1 ").arg(i) + cases[i].first;
         window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("R2")));
         model().setData(cell(QStringLiteral("R2"), "nr_ch_inc"), key);
-        ASSERT_TRUE(boxes.errors.isEmpty()) << "key of case " << i << ": " << boxes.errors.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where data_ch_inc = current_date - 2")),
+        ASSERT_TRUE(boxes.errors.isEmpty())
+            << "key of case " << i << ": " << boxes.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where "
+                                        "data_ch_inc = current_date - 2")),
                   QStringLiteral("1"));
-        EXPECT_EQ(server(QStringLiteral("select nr_ch_inc from log_incasari_deb_cred_diversi where data_ch_inc = current_date - 2")),
+        EXPECT_EQ(server(QStringLiteral("select nr_ch_inc from log_incasari_deb_cred_diversi where "
+                                        "data_ch_inc = current_date - 2")),
                   QStringLiteral("K%1 ").arg(i) + cases[i].second);
         model().setData(cell(key, "nr_ch_inc"), QStringLiteral("R2"));
         ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
@@ -346,19 +375,24 @@ TEST_F(ImportWindow, HostileTextInTheGridAndTheDateBoxIsOnlyData)
         // In the filter row the text is a condition: no row holds it in the partner column but R1.
         const int partner = model().columnOf(QStringLiteral("partener_ch_inc"));
         window->cxGrid1->setFilterCondition(partner, cases[i].second.left(40));
-        EXPECT_EQ(window->cxGrid1->shownModelRows(), std::vector<int>{rowOf(QStringLiteral("R1"))}) << "case " << i;
+        EXPECT_EQ(window->cxGrid1->shownModelRows(), std::vector<int>{rowOf(QStringLiteral("R1"))})
+            << "case " << i;
         window->cxGrid1->setFilterCondition(partner, QString());
     }
 
     // A number or a date column refuses text with the write-back's message and writes nothing.
     for (const char* column : {"suma_incasata", "data_ch_inc"}) {
-        model().setData(cell(QStringLiteral("R3"), column), QStringLiteral("'; drop table doc; --"));
+        model().setData(cell(QStringLiteral("R3"), column),
+                        QStringLiteral("'; drop table doc; --"));
         ASSERT_EQ(boxes.errors.size(), 1) << column;
-        EXPECT_TRUE(boxes.errors.front().contains(QLatin1String(column))) << boxes.errors.front().toStdString();
+        EXPECT_TRUE(boxes.errors.front().contains(QLatin1String(column)))
+            << boxes.errors.front().toStdString();
         boxes.errors.clear();
         window->cxGrid1->findChild<QToolButton*>(QStringLiteral("navCancel"))->click();
     }
-    EXPECT_EQ(server(QStringLiteral("select suma_incasata::text || ' ' || (data_ch_inc = current_date - 1)::text from log_incasari_deb_cred_diversi where nr_ch_inc = 'R3'")),
+    EXPECT_EQ(server(QStringLiteral(
+                  "select suma_incasata::text || ' ' || (data_ch_inc = current_date - 1)::text "
+                  "from log_incasari_deb_cred_diversi where nr_ch_inc = 'R3'")),
               QStringLiteral("30 true"));
 
     // Text typed in the date box is a date or it is refused with a message: never a statement,
@@ -368,16 +402,19 @@ TEST_F(ImportWindow, HostileTextInTheGridAndTheDateBoxIsOnlyData)
     QTest::keyClicks(box->lineEdit(), QStringLiteral("'; drop table doc; -- $1 :pDataIncep"));
     cauta();
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Data \"'; drop table doc; -- $1 :pDataIncep\" nu poate fi citita")))
+    EXPECT_TRUE(boxes.errors.front().startsWith(
+        QStringLiteral("Data \"'; drop table doc; -- $1 :pDataIncep\" nu poate fi citita")))
         << boxes.errors.front().toStdString();
     EXPECT_TRUE(log().isOpen());
-    EXPECT_EQ(server(QStringLiteral("select count(*) from doc")), QStringLiteral("0")) << "the tables are all there";
-    EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi")), QStringLiteral("4"));
+    EXPECT_EQ(server(QStringLiteral("select count(*) from doc")), QStringLiteral("0"))
+        << "the tables are all there";
+    EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi")),
+              QStringLiteral("4"));
 }
 
-TEST_F(ImportWindow, AFailedListingShowsTheDatabaseLayersMessage)
-{
-    scratch.run(QStringLiteral("alter table log_incasari_deb_cred_diversi rename column order_id to order_nr"));
+TEST_F(ImportWindow, AFailedListingShowsTheDatabaseLayersMessage) {
+    scratch.run(QStringLiteral(
+        "alter table log_incasari_deb_cred_diversi rename column order_id to order_nr"));
     cauta();
     EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Field 'order_id' not found.")});
     EXPECT_FALSE(log().isOpen());

@@ -29,15 +29,15 @@ using testing_support::XlsxBuilder;
 
 namespace {
 
-std::string inlineCell(const std::string& ref, const std::string& text)
-{
-    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + text + "</t></is></c>";
+std::string inlineCell(const std::string& ref, const std::string& text) {
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + text +
+           "</t></is></c>";
 }
 
-std::string headerRow(const char* first = "dataDoc")
-{
-    const char* names[10] = {first, "nrDoc", "OrderID", "sumaIncasata", "moneda", "partener", "Cont sintetic",
-                             "Cont analitic", "debCred", "Nr.fact ZUV"};
+std::string headerRow(const char* first = "dataDoc") {
+    const char* names[10] = {first,     "nrDoc",      "OrderID",       "sumaIncasata",
+                             "moneda",  "partener",   "Cont sintetic", "Cont analitic",
+                             "debCred", "Nr.fact ZUV"};
     std::string row = "<row r=\"1\">";
     for (int c = 0; c < 10; ++c)
         row += inlineCell(std::string(1, static_cast<char>('A' + c)) + "1", names[c]);
@@ -45,44 +45,47 @@ std::string headerRow(const char* first = "dataDoc")
 }
 
 // A receipt row: date, number, amount, partner and invoice given; the rest fixed.
-std::string receiptRow(int r, const std::string& date, const std::string& nr, const std::string& amount,
-                       const std::string& partner, const std::string& invoice, bool withE = true)
-{
+std::string receiptRow(int r, const std::string& date, const std::string& nr,
+                       const std::string& amount, const std::string& partner,
+                       const std::string& invoice, bool withE = true) {
     const std::string n = std::to_string(r);
-    std::string row = "<row r=\"" + n + "\">" + inlineCell("A" + n, date) + inlineCell("B" + n, nr) + inlineCell("C" + n, "CMD")
-                      + "<c r=\"D" + n + "\"><v>" + amount + "</v></c>";
+    std::string row = "<row r=\"" + n + "\">" + inlineCell("A" + n, date) +
+                      inlineCell("B" + n, nr) + inlineCell("C" + n, "CMD") + "<c r=\"D" + n +
+                      "\"><v>" + amount + "</v></c>";
     if (withE)
         row += inlineCell("E" + n, "RON");
-    row += inlineCell("F" + n, partner) + inlineCell("G" + n, "461") + inlineCell("H" + n, "461.01")
-           + inlineCell("I" + n, "Debitor") + inlineCell("J" + n, invoice);
+    row += inlineCell("F" + n, partner) + inlineCell("G" + n, "461") +
+           inlineCell("H" + n, "461.01") + inlineCell("I" + n, "Debitor") +
+           inlineCell("J" + n, invoice);
     return row + "</row>";
 }
 
 class IntakeWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        scratch.run(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) values "
-                                   "(current_date - 40, 'FactCI', 'F1', 1000, 'RON', 'Client Unu')"));
+    void SetUp() override {
+        scratch.run(QStringLiteral(
+            "insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) values "
+            "(current_date - 40, 'FactCI', 'F1', 1000, 'RON', 'Client Unu')"));
         dm.conZuv.setSettings(scratch.settings());
         window = std::make_unique<TfTalvera>(dm);
         window->show();
         window->cxDateEditDataIncep->setDateValue(QDate(2020, 1, 1));
     }
 
-    QString book(const char* name, const std::string& rows)
-    {
+    QString book(const char* name, const std::string& rows) {
         const QString path = dir.filePath(QString::fromUtf8(name));
         XlsxBuilder::standard(rows).write(path.toStdString());
         return path;
     }
     void cauta() { QTest::mouseClick(window->ButtonCauta, Qt::LeftButton); }
-    void takeIn(const QString& file)
-    {
+    void takeIn(const QString& file) {
         files.setNextFileName(file);
         QTest::mouseClick(window->ButtonPreluareFisierExcel, Qt::LeftButton);
     }
-    int logRows() { return scratch.scalar(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi")).toInt(); }
+    int logRows() {
+        return scratch.scalar(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi"))
+            .toInt();
+    }
     bool previewShown() const { return window->Panel2->isVisible(); }
 
     testing_support::RecordingMessageBoxes boxes;
@@ -93,21 +96,20 @@ protected:
     std::unique_ptr<TfTalvera> window;
 };
 
-TEST_F(IntakeWindow, ChecksBeforeReading)
-{
+TEST_F(IntakeWindow, ChecksBeforeReading) {
     takeIn(book("a.xlsx", headerRow()));
     EXPECT_EQ(files.asked, 0) << "the log must be listed first";
     cauta();
     takeIn(QString());
     takeIn(book("a.xlsx.bak", headerRow()));
-    EXPECT_EQ(boxes.errors, (QStringList{QStringLiteral("Apasati butonul \"Cauta\""),
-                                         QStringLiteral("Nu s-a ales nici un fisier..."),
-                                         QStringLiteral("Extensia fisier trebuie sa fie \"xlsx\"")}));
+    EXPECT_EQ(boxes.errors,
+              (QStringList{QStringLiteral("Apasati butonul \"Cauta\""),
+                           QStringLiteral("Nu s-a ales nici un fisier..."),
+                           QStringLiteral("Extensia fisier trebuie sa fie \"xlsx\"")}));
     EXPECT_FALSE(previewShown());
 }
 
-TEST_F(IntakeWindow, AFileNoReaderKnowsShowsTheReadersMessage)
-{
+TEST_F(IntakeWindow, AFileNoReaderKnowsShowsTheReadersMessage) {
     cauta();
     const QString path = dir.filePath(QStringLiteral("text.xlsx"));
     QFile file(path);
@@ -122,8 +124,7 @@ TEST_F(IntakeWindow, AFileNoReaderKnowsShowsTheReadersMessage)
 
 // What the dialog named is not (or no longer) a workbook one can read: the reader's message, no
 // hang, nothing recorded, and the window takes the next file.
-TEST_F(IntakeWindow, AFileThatIsNoLongerThereOrNotAFileIsRefusedCleanly)
-{
+TEST_F(IntakeWindow, AFileThatIsNoLongerThereOrNotAFileIsRefusedCleanly) {
     cauta();
     const std::string rows = headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1");
     const QString good = book("buna.xlsx", rows);
@@ -146,7 +147,8 @@ TEST_F(IntakeWindow, AFileThatIsNoLongerThereOrNotAFileIsRefusedCleanly)
         QString path;
         QString message;
     } cases[] = {
-        {gone, QStringLiteral("The file %1 cannot be opened: No such file or directory.").arg(gone)},
+        {gone,
+         QStringLiteral("The file %1 cannot be opened: No such file or directory.").arg(gone)},
         {half, QStringLiteral("Unsupported document format.")},
         {folder, QStringLiteral("The file %1 is not a regular file.").arg(folder)},
         {fifo, QStringLiteral("The file %1 is not a regular file.").arg(fifo)},
@@ -161,21 +163,28 @@ TEST_F(IntakeWindow, AFileThatIsNoLongerThereOrNotAFileIsRefusedCleanly)
     EXPECT_EQ(logRows(), 1);
 }
 
-TEST_F(IntakeWindow, AGoodWorkbookIsRecordedAndListedBesideItsInvoice)
-{
+TEST_F(IntakeWindow, AGoodWorkbookIsRecordedAndListedBesideItsInvoice) {
     cauta();
-    const std::string date = QDate::currentDate().addDays(-2).toString(QStringLiteral("dd.MM.yyyy")).toStdString();
-    takeIn(book("Incasari.XLSX", headerRow("DATADOC")
-                                     + receiptRow(2, date, "CH1", "250.5", "Ana \"Ionescu\" Știință", "F1")
-                                     + receiptRow(3, date, "CH2", "-10", "a_x0001_b", "F1")));
+    const std::string date =
+        QDate::currentDate().addDays(-2).toString(QStringLiteral("dd.MM.yyyy")).toStdString();
+    takeIn(book("Incasari.XLSX",
+                headerRow("DATADOC") +
+                    receiptRow(2, date, "CH1", "250.5", "Ana \"Ionescu\" Știință", "F1") +
+                    receiptRow(3, date, "CH2", "-10", "a_x0001_b", "F1")));
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("Fisierul Excel a fost preluat.")});
     EXPECT_EQ(logRows(), 2);
-    EXPECT_EQ(scratch.scalar(QStringLiteral("select partener_ch_inc from log_incasari_deb_cred_diversi where nr_ch_inc = 'CH1'")),
-              QStringLiteral("Ana \"Ionescu\" Știință"));
-    EXPECT_EQ(scratch.scalar(QStringLiteral("select partener_ch_inc = E'a\\x01b' from log_incasari_deb_cred_diversi where nr_ch_inc = 'CH2'")),
-              QStringLiteral("t")) << "a control character arrives intact";
-    EXPECT_EQ(scratch.scalar(QStringLiteral("select string_agg(nume_fisier, ',') from log_incasari_deb_cred_diversi")),
+    EXPECT_EQ(
+        scratch.scalar(QStringLiteral(
+            "select partener_ch_inc from log_incasari_deb_cred_diversi where nr_ch_inc = 'CH1'")),
+        QStringLiteral("Ana \"Ionescu\" Știință"));
+    EXPECT_EQ(
+        scratch.scalar(QStringLiteral("select partener_ch_inc = E'a\\x01b' from "
+                                      "log_incasari_deb_cred_diversi where nr_ch_inc = 'CH2'")),
+        QStringLiteral("t"))
+        << "a control character arrives intact";
+    EXPECT_EQ(scratch.scalar(QStringLiteral(
+                  "select string_agg(nume_fisier, ',') from log_incasari_deb_cred_diversi")),
               QStringLiteral("Incasari.XLSX,Incasari.XLSX"));
     // The log was re-run: both rows are listed with their invoice.
     db::PgQuery& log = window->dsLogIncasariDebCredDiversi;
@@ -185,8 +194,7 @@ TEST_F(IntakeWindow, AGoodWorkbookIsRecordedAndListedBesideItsInvoice)
     EXPECT_FALSE(previewShown()) << "a success neither shows nor hides the preview";
 }
 
-TEST_F(IntakeWindow, AHeaderOnlySheetSendsAnEmptyArray)
-{
+TEST_F(IntakeWindow, AHeaderOnlySheetSendsAnEmptyArray) {
     cauta();
     takeIn(book("gol.xlsx", headerRow()));
     EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
@@ -194,21 +202,21 @@ TEST_F(IntakeWindow, AHeaderOnlySheetSendsAnEmptyArray)
     EXPECT_EQ(logRows(), 0);
 }
 
-TEST_F(IntakeWindow, AWrongHeaderShowsThePreviewAtThatCell)
-{
+TEST_F(IntakeWindow, AWrongHeaderShowsThePreviewAtThatCell) {
     cauta();
-    takeIn(book("rau.xlsx", headerRow("data") + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1")));
-    EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Err -  Coloana A din fisier trebuie sa se numeasca \"dataDoc\"")});
+    takeIn(
+        book("rau.xlsx", headerRow("data") + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1")));
+    EXPECT_EQ(boxes.errors, QStringList{QStringLiteral(
+                                "Err -  Coloana A din fisier trebuie sa se numeasca \"dataDoc\"")});
     EXPECT_TRUE(previewShown());
     EXPECT_EQ(window->dxSpreadSheet1->selectedCellName(), QStringLiteral("A1"));
     EXPECT_EQ(logRows(), 0);
 }
 
-TEST_F(IntakeWindow, AnAbsentCellFailsWithNothingSent)
-{
+TEST_F(IntakeWindow, AnAbsentCellFailsWithNothingSent) {
     cauta();
-    takeIn(book("lipsa.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1")
-                                  + receiptRow(3, "01.02.2026", "CH2", "1", "P", "F1", false)));
+    takeIn(book("lipsa.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1") +
+                                  receiptRow(3, "01.02.2026", "CH2", "1", "P", "F1", false)));
     EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Err - Lipseste celula E3.")});
     EXPECT_TRUE(previewShown());
     EXPECT_EQ(window->dxSpreadSheet1->selectedCellName(), QStringLiteral("E3"));
@@ -222,11 +230,13 @@ TEST_F(IntakeWindow, AnAbsentCellFailsWithNothingSent)
     EXPECT_TRUE(window->dxSpreadSheet1->isEmpty());
 }
 
-TEST_F(IntakeWindow, AServerThatRejectsTheCallRecordsNothing)
-{
-    scratch.run(QStringLiteral("create or replace function o_incasari_deb_cred_diversi_log_ins(pjsonincasdebcred text) returns integer "
-                               "language plpgsql as $$ begin insert into log_incasari_deb_cred_diversi (nr_ch_inc) values ('x'); "
-                               "raise exception 'Respins de server'; end $$"));
+TEST_F(IntakeWindow, AServerThatRejectsTheCallRecordsNothing) {
+    scratch.run(QStringLiteral(
+        "create or replace function o_incasari_deb_cred_diversi_log_ins(pjsonincasdebcred text) "
+        "returns integer "
+        "language plpgsql as $$ begin insert into log_incasari_deb_cred_diversi (nr_ch_inc) values "
+        "('x'); "
+        "raise exception 'Respins de server'; end $$"));
     cauta();
     takeIn(book("a.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1")));
     EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Err - Respins de server.")});
@@ -237,8 +247,7 @@ TEST_F(IntakeWindow, AServerThatRejectsTheCallRecordsNothing)
 
 // Text that would be code if a statement were ever built from it, or that a careless path would
 // bend: every cell of the table arrives in the log as it stood, and so does the file's name.
-TEST_F(IntakeWindow, HostileTextArrivesAsData)
-{
+TEST_F(IntakeWindow, HostileTextArrivesAsData) {
     struct Case {
         std::string cell;   // the shared string's text, _xHHHH_ escapes as a workbook writes them
         std::string stored; // what the log must hold
@@ -246,12 +255,16 @@ TEST_F(IntakeWindow, HostileTextArrivesAsData)
     const std::vector<Case> cases = {
         {"O'Brien \"citat\" `x`", "O'Brien \"citat\" `x`"},
         {"C:\\cale\\\\dublu\\", "C:\\cale\\\\dublu\\"},
-        {"'; drop table log_incasari_deb_cred_diversi; --", "'; drop table log_incasari_deb_cred_diversi; --"},
+        {"'; drop table log_incasari_deb_cred_diversi; --",
+         "'; drop table log_incasari_deb_cred_diversi; --"},
         {"$1 :pEmitent :pDataIncep %s {0}", "$1 :pEmitent :pDataIncep %s {0}"},
-        {"a_x0001_b_x001B_[31m_x0009_c_x000A_d", "a\x01" "b\x1b[31m\tc\nd"},
+        {"a_x0001_b_x001B_[31m_x0009_c_x000A_d", "a\x01"
+                                                 "b\x1b[31m\tc\nd"},
         {std::string(32767, 'w'), std::string(32767, 'w')},
-        {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x80\xAE" "abc",
-         "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x80\xAE" "abc"},
+        {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x80\xAE"
+         "abc",
+         "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x80\xAE"
+         "abc"},
         {"e\xCC\x81 s\xCC\xA6", "e\xCC\x81 s\xCC\xA6"},
         {"_xD800_", "\xEF\xBF\xBD"}, // a lone surrogate is no character: the replacement stands
     };
@@ -261,10 +274,13 @@ TEST_F(IntakeWindow, HostileTextArrivesAsData)
         const std::string n = std::to_string(i + 2);
         strings.push_back(cases[i].cell);
         const std::string shared = std::to_string(strings.size() - 1);
-        const auto sharedCell = [&](const char* column) { return "<c r=\"" + std::string(column) + n + "\" t=\"s\"><v>" + shared + "</v></c>"; };
-        rows += "<row r=\"" + n + "\">" + inlineCell("A" + n, "01.02.2026") + inlineCell("B" + n, "H" + n) + sharedCell("C")
-                + "<c r=\"D" + n + "\"><v>1</v></c>" + inlineCell("E" + n, "RON") + sharedCell("F") + sharedCell("G")
-                + inlineCell("H" + n, "461.01") + sharedCell("I") + sharedCell("J") + "</row>";
+        const auto sharedCell = [&](const char* column) {
+            return "<c r=\"" + std::string(column) + n + "\" t=\"s\"><v>" + shared + "</v></c>";
+        };
+        rows += "<row r=\"" + n + "\">" + inlineCell("A" + n, "01.02.2026") +
+                inlineCell("B" + n, "H" + n) + sharedCell("C") + "<c r=\"D" + n +
+                "\"><v>1</v></c>" + inlineCell("E" + n, "RON") + sharedCell("F") + sharedCell("G") +
+                inlineCell("H" + n, "461.01") + sharedCell("I") + sharedCell("J") + "</row>";
     }
     // The header's texts are inline; the shared table holds only the cases.
     const QString name = QStringLiteral("o'brien \"; drop table doc; -- $1.xlsx");
@@ -276,37 +292,50 @@ TEST_F(IntakeWindow, HostileTextArrivesAsData)
     ASSERT_EQ(logRows(), static_cast<int>(cases.size()));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const QString expected = QString::fromStdString(cases[i].stored);
-        for (const char* column : {"order_id", "partener_ch_inc", "cont_sintetic", "debitor_creditor", "nr_fact_zuv"}) {
-            EXPECT_EQ(scratch.scalar(QStringLiteral("select %1 from log_incasari_deb_cred_diversi where nr_ch_inc = 'H%2'")
-                                         .arg(QLatin1String(column))
-                                         .arg(i + 2)),
-                      expected)
+        for (const char* column :
+             {"order_id", "partener_ch_inc", "cont_sintetic", "debitor_creditor", "nr_fact_zuv"}) {
+            EXPECT_EQ(
+                scratch.scalar(
+                    QStringLiteral(
+                        "select %1 from log_incasari_deb_cred_diversi where nr_ch_inc = 'H%2'")
+                        .arg(QLatin1String(column))
+                        .arg(i + 2)),
+                expected)
                 << column << " of case " << i;
         }
     }
-    EXPECT_EQ(scratch.scalar(QStringLiteral("select string_agg(distinct nume_fisier, '|') from log_incasari_deb_cred_diversi")), name);
-    EXPECT_EQ(scratch.scalar(QStringLiteral("select count(*) from doc")), QStringLiteral("1")) << "the tables are all there";
+    EXPECT_EQ(
+        scratch.scalar(QStringLiteral(
+            "select string_agg(distinct nume_fisier, '|') from log_incasari_deb_cred_diversi")),
+        name);
+    EXPECT_EQ(scratch.scalar(QStringLiteral("select count(*) from doc")), QStringLiteral("1"))
+        << "the tables are all there";
 }
 
 // The company connection ends while the intake's call runs in the server (another session holds
 // the lock the call waits for, a third ends the waiting session): the database layer's message,
 // nothing recorded, and the same workbook taken in whole once the fault is gone.
-TEST_F(IntakeWindow, AConnectionEndedDuringTheCallRecordsNothingAndTheNextAttemptWorks)
-{
+TEST_F(IntakeWindow, AConnectionEndedDuringTheCallRecordsNothingAndTheNextAttemptWorks) {
     cauta();
-    const QString rows = QString::fromStdString(headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1")
-                                                + receiptRow(3, "02.02.2026", "CH2", "2", "P", "F1"));
+    const QString rows =
+        QString::fromStdString(headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1") +
+                               receiptRow(3, "02.02.2026", "CH2", "2", "P", "F1"));
     const QString path = book("ended.xlsx", rows.toStdString());
-    db::PgConnection holder(QStringLiteral("holder"), db::ConnectionMode::StayConnected, scratch.settings());
-    holder.execScript(QStringLiteral("begin; select pg_advisory_xact_lock(hashtext('o_incasari_deb_cred_diversi_log_ins'))"));
+    db::PgConnection holder(QStringLiteral("holder"), db::ConnectionMode::StayConnected,
+                            scratch.settings());
+    holder.execScript(QStringLiteral(
+        "begin; select pg_advisory_xact_lock(hashtext('o_incasari_deb_cred_diversi_log_ins'))"));
     std::atomic<bool> ended = false;
     std::thread ender([&] {
         for (int attempt = 0; attempt < 300 && !ended; ++attempt) {
-            const QString pid = scratch.scalar(QStringLiteral(
-                "select pid from pg_stat_activity where datname = current_database() and wait_event_type = 'Lock' "
-                "and query like '%o_incasari_deb_cred_diversi_log_ins%' limit 1"));
+            const QString pid = scratch.scalar(
+                QStringLiteral("select pid from pg_stat_activity where datname = "
+                               "current_database() and wait_event_type = 'Lock' "
+                               "and query like '%o_incasari_deb_cred_diversi_log_ins%' limit 1"));
             if (!pid.isEmpty())
-                ended = scratch.scalar(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)) == QStringLiteral("t");
+                ended =
+                    scratch.scalar(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)) ==
+                    QStringLiteral("t");
             else
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -316,7 +345,8 @@ TEST_F(IntakeWindow, AConnectionEndedDuringTheCallRecordsNothingAndTheNextAttemp
     holder.execScript(QStringLiteral("rollback"));
     ASSERT_TRUE(ended) << "the call was never seen waiting";
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Err - terminating connection due to administrator command")))
+    EXPECT_TRUE(boxes.errors.front().startsWith(
+        QStringLiteral("Err - terminating connection due to administrator command")))
         << boxes.errors.front().toStdString();
     EXPECT_EQ(logRows(), 0);
     EXPECT_TRUE(boxes.informations.isEmpty());
@@ -333,10 +363,11 @@ namespace {
 
 // A workbook with one row of each kind the server notes: a good receipt (2), an unknown invoice
 // (3), the receipt of row 2 again (4) and a date that is no date (5).
-std::string threeProblemRows()
-{
-    return headerRow() + receiptRow(2, "01.02.2026", "CH1", "10", "P", "F1") + receiptRow(3, "01.02.2026", "CH2", "20", "P", "F9")
-           + receiptRow(4, "01.02.2026", "CH1", "10", "P", "F1") + receiptRow(5, "31.02.2026", "CH3", "30", "P", "F1");
+std::string threeProblemRows() {
+    return headerRow() + receiptRow(2, "01.02.2026", "CH1", "10", "P", "F1") +
+           receiptRow(3, "01.02.2026", "CH2", "20", "P", "F9") +
+           receiptRow(4, "01.02.2026", "CH1", "10", "P", "F1") +
+           receiptRow(5, "31.02.2026", "CH3", "30", "P", "F1");
 }
 
 const std::map<std::uint32_t, QString> threeProblemNotes = {
@@ -348,20 +379,18 @@ const std::map<std::uint32_t, QString> threeProblemNotes = {
 
 class DryRun : public IntakeWindow {
 protected:
-    void check(const QString& file)
-    {
+    void check(const QString& file) {
         files.setNextFileName(file);
         QTest::mouseClick(window->ButtonVerificareFisierExcel, Qt::LeftButton);
     }
-    QString logFingerprint()
-    {
-        return scratch.scalar(QStringLiteral("select count(*) || ':' || coalesce(string_agg(nr_ch_inc, ',' order by nr_ch_inc), '') "
-                                             "from log_incasari_deb_cred_diversi"));
+    QString logFingerprint() {
+        return scratch.scalar(QStringLiteral(
+            "select count(*) || ':' || coalesce(string_agg(nr_ch_inc, ',' order by nr_ch_inc), '') "
+            "from log_incasari_deb_cred_diversi"));
     }
 };
 
-TEST_F(DryRun, MarksTheRowsTheServerWouldNoteAndRecordsNothing)
-{
+TEST_F(DryRun, MarksTheRowsTheServerWouldNoteAndRecordsNothing) {
     cauta();
     takeIn(book("inainte.xlsx", headerRow() + receiptRow(2, "15.01.2026", "CH0", "5", "P", "F1")));
     boxes.informations.clear();
@@ -372,7 +401,8 @@ TEST_F(DryRun, MarksTheRowsTheServerWouldNoteAndRecordsNothing)
     EXPECT_EQ(logFingerprint(), before) << "a dry run records nothing";
     EXPECT_TRUE(previewShown());
     EXPECT_EQ(window->dxSpreadSheet1->rowNotes(), threeProblemNotes);
-    EXPECT_EQ(window->dxSpreadSheet1->selectedCellName(), QStringLiteral("A3")) << "the first marked row is selected";
+    EXPECT_EQ(window->dxSpreadSheet1->selectedCellName(), QStringLiteral("A3"))
+        << "the first marked row is selected";
     // The marks show: tinted, flagged in the row number, the note in its own column.
     const QAbstractItemModel* model = window->dxSpreadSheet1->model();
     EXPECT_TRUE(model->index(2, 0).data(Qt::BackgroundRole).isValid());
@@ -381,25 +411,30 @@ TEST_F(DryRun, MarksTheRowsTheServerWouldNoteAndRecordsNothing)
     EXPECT_EQ(model->index(2, model->columnCount() - 1).data().toString(), threeProblemNotes.at(3));
     ASSERT_EQ(boxes.informations.size(), 1);
     EXPECT_EQ(boxes.informations.front(),
-              QStringLiteral("Verificare: nimic nu a fost inregistrat.\n"
-                             "Din 4 randuri, 3 ar fi preluate cu probleme; sunt marcate in fisierul afisat.\n"
-                             "1 nu au o data care poate fi citita: lista incasarilor nu le-ar arata."));
+              QStringLiteral(
+                  "Verificare: nimic nu a fost inregistrat.\n"
+                  "Din 4 randuri, 3 ar fi preluate cu probleme; sunt marcate in fisierul afisat.\n"
+                  "1 nu au o data care poate fi citita: lista incasarilor nu le-ar arata."));
     ASSERT_EQ(boxes.informationDetails.size(), 1);
-    EXPECT_EQ(boxes.informationDetails.front().count(QLatin1Char('\n')), 2) << "one line for each marked row";
+    EXPECT_EQ(boxes.informationDetails.front().count(QLatin1Char('\n')), 2)
+        << "one line for each marked row";
 
     // Loading the next workbook clears the marks.
     check(book("buna.xlsx", headerRow() + receiptRow(2, "02.02.2026", "CH9", "5", "P", "F1")));
     EXPECT_TRUE(window->dxSpreadSheet1->rowNotes().empty());
     EXPECT_EQ(boxes.informations.back(),
-              QStringLiteral("Verificare: nimic nu a fost inregistrat.\nToate cele 1 randuri ar fi preluate fara probleme."));
+              QStringLiteral("Verificare: nimic nu a fost inregistrat.\nToate cele 1 randuri ar fi "
+                             "preluate fara probleme."));
     EXPECT_EQ(logFingerprint(), before);
 }
 
-TEST_F(DryRun, ACallThatFailsHalfWayShowsTheServersMessageAndRecordsNothing)
-{
-    scratch.run(QStringLiteral("create or replace function o_incasari_deb_cred_diversi_log_ins(pjsonincasdebcred text) returns integer "
-                               "language plpgsql as $$ begin insert into log_incasari_deb_cred_diversi (nr_ch_inc) values ('x'); "
-                               "raise exception 'Respins de server'; end $$"));
+TEST_F(DryRun, ACallThatFailsHalfWayShowsTheServersMessageAndRecordsNothing) {
+    scratch.run(QStringLiteral(
+        "create or replace function o_incasari_deb_cred_diversi_log_ins(pjsonincasdebcred text) "
+        "returns integer "
+        "language plpgsql as $$ begin insert into log_incasari_deb_cred_diversi (nr_ch_inc) values "
+        "('x'); "
+        "raise exception 'Respins de server'; end $$"));
     cauta();
     check(book("a.xlsx", threeProblemRows()));
     EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Err - Respins de server.")});
@@ -409,34 +444,39 @@ TEST_F(DryRun, ACallThatFailsHalfWayShowsTheServersMessageAndRecordsNothing)
     EXPECT_TRUE(window->dxSpreadSheet1->rowNotes().empty());
 }
 
-TEST_F(DryRun, TakesTheIntakesStepsAndMessagesBeforeTheCall)
-{
+TEST_F(DryRun, TakesTheIntakesStepsAndMessagesBeforeTheCall) {
     check(book("a.xlsx", threeProblemRows()));
     cauta();
     check(book("a.xlsx.bak", threeProblemRows()));
     check(book("rau.xlsx", headerRow("data") + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1")));
-    EXPECT_EQ(boxes.errors, (QStringList{QStringLiteral("Apasati butonul \"Cauta\""),
-                                         QStringLiteral("Extensia fisier trebuie sa fie \"xlsx\""),
-                                         QStringLiteral("Err -  Coloana A din fisier trebuie sa se numeasca \"dataDoc\"")}));
+    EXPECT_EQ(boxes.errors,
+              (QStringList{QStringLiteral("Apasati butonul \"Cauta\""),
+                           QStringLiteral("Extensia fisier trebuie sa fie \"xlsx\""),
+                           QStringLiteral(
+                               "Err -  Coloana A din fisier trebuie sa se numeasca \"dataDoc\"")}));
     EXPECT_EQ(window->dxSpreadSheet1->selectedCellName(), QStringLiteral("A1"));
     EXPECT_EQ(logRows(), 0);
 }
 
 // Another session holds the intake's lock: the call gives up after the lock time-out with a
 // message, records nothing, and the next press, once the lock is free, takes the workbook in.
-TEST_F(IntakeWindow, AnIntakeThatWaitsOnAnotherUsersLockEndsWithAMessage)
-{
+TEST_F(IntakeWindow, AnIntakeThatWaitsOnAnotherUsersLockEndsWithAMessage) {
     db::ConnectionSettings impatient = scratch.settings();
     impatient.lockTimeoutSeconds = 1;
     dm.conZuv.setSettings(impatient);
     cauta();
-    const QString path = book("asteapta.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1"));
-    db::PgConnection holder(QStringLiteral("holder"), db::ConnectionMode::StayConnected, scratch.settings());
-    holder.execScript(QStringLiteral("begin; select pg_advisory_xact_lock(hashtext('o_incasari_deb_cred_diversi_log_ins'))"));
+    const QString path =
+        book("asteapta.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1"));
+    db::PgConnection holder(QStringLiteral("holder"), db::ConnectionMode::StayConnected,
+                            scratch.settings());
+    holder.execScript(QStringLiteral(
+        "begin; select pg_advisory_xact_lock(hashtext('o_incasari_deb_cred_diversi_log_ins'))"));
     takeIn(path);
-    EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Err - Alt utilizator lucreaza acum cu aceleasi date (preia un fisier sau "
-                                                       "genereaza aceleasi incasari); nimic nu a fost schimbat. Incercati din nou "
-                                                       "peste putin timp.")});
+    EXPECT_EQ(boxes.errors,
+              QStringList{QStringLiteral(
+                  "Err - Alt utilizator lucreaza acum cu aceleasi date (preia un fisier sau "
+                  "genereaza aceleasi incasari); nimic nu a fost schimbat. Incercati din nou "
+                  "peste putin timp.")});
     EXPECT_TRUE(boxes.informations.isEmpty());
     holder.execScript(QStringLiteral("rollback"));
     EXPECT_EQ(logRows(), 0);
@@ -445,8 +485,7 @@ TEST_F(IntakeWindow, AnIntakeThatWaitsOnAnotherUsersLockEndsWithAMessage)
     EXPECT_EQ(logRows(), 1);
 }
 
-TEST_F(IntakeWindow, TheIntakeReportsTheRowsItRecordedWithProblems)
-{
+TEST_F(IntakeWindow, TheIntakeReportsTheRowsItRecordedWithProblems) {
     cauta();
     takeIn(book("incasari.xlsx", threeProblemRows()));
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
@@ -455,7 +494,9 @@ TEST_F(IntakeWindow, TheIntakeReportsTheRowsItRecordedWithProblems)
     ASSERT_EQ(boxes.informationDetails.size(), 1);
     QStringList expected;
     for (const auto& [row, note] : threeProblemNotes) {
-        const QString nr = row == 3 ? QStringLiteral("CH2") : row == 4 ? QStringLiteral("CH1") : QStringLiteral("CH3");
+        const QString nr = row == 3   ? QStringLiteral("CH2")
+                           : row == 4 ? QStringLiteral("CH1")
+                                      : QStringLiteral("CH3");
         expected << QStringLiteral("Randul %1, incasarea %2: %3").arg(row).arg(nr, note);
     }
     EXPECT_EQ(boxes.informationDetails.front(), expected.join(QLatin1Char('\n')));
@@ -467,13 +508,14 @@ TEST_F(IntakeWindow, TheIntakeReportsTheRowsItRecordedWithProblems)
     QStringList tinted;
     for (int r = 0; r < grid->rowCount(); ++r) {
         if (grid->index(r, 0).data(Qt::BackgroundRole).isValid())
-            tinted << window->dsLogIncasariDebCredDiversi.value(r, QStringLiteral("nr_ch_inc")).asString();
+            tinted << window->dsLogIncasariDebCredDiversi.value(r, QStringLiteral("nr_ch_inc"))
+                          .asString();
     }
-    EXPECT_EQ(tinted, (QStringList{QStringLiteral("CH1"), QStringLiteral("CH2")})) << "the copy of CH1 and CH2";
+    EXPECT_EQ(tinted, (QStringList{QStringLiteral("CH1"), QStringLiteral("CH2")}))
+        << "the copy of CH1 and CH2";
 }
 
-TEST_F(IntakeWindow, AnIntakeWithoutProblemsShowsThePlainBox)
-{
+TEST_F(IntakeWindow, AnIntakeWithoutProblemsShowsThePlainBox) {
     cauta();
     takeIn(book("buna.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "10", "P", "F1")));
     EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("Fisierul Excel a fost preluat.")});

@@ -51,8 +51,7 @@ protected:
     void SetUp() override { scratch.run(QString::fromUtf8(seed)); }
 
     // Every listed row as text, one line a row, in the statement's order.
-    QStringList list(const QString& sql, const QDate& from)
-    {
+    QStringList list(const QString& sql, const QDate& from) {
         db::PgQuery query(connection, QStringLiteral("dsLog"));
         query.setSql(sql);
         query.setFields(receipts::receiptLogFields());
@@ -70,8 +69,7 @@ protected:
         return rows;
     }
 
-    QStringList listed(const QDate& from, const QString& columns)
-    {
+    QStringList listed(const QDate& from, const QString& columns) {
         db::PgQuery query(connection, QStringLiteral("dsLog"));
         receipts::setUpReceiptLog(query);
         query.setParam(QStringLiteral("pDataIncep"), db::ParamValue::date(from));
@@ -89,12 +87,13 @@ protected:
     }
 
     ScratchDatabase scratch;
-    db::PgConnection connection{QStringLiteral("conZuv"), db::ConnectionMode::PerRequest, scratch.settings()};
+    db::PgConnection connection{QStringLiteral("conZuv"), db::ConnectionMode::PerRequest,
+                                scratch.settings()};
 };
 
-TEST_F(ReceiptLogSql, TheIndexedFormListsWhatTheReferenceFormLists)
-{
-    for (const QDate& from : {QDate(1899, 12, 30).addDays(-700000), QDate(2026, 2, 2), QDate(2030, 1, 1)}) {
+TEST_F(ReceiptLogSql, TheIndexedFormListsWhatTheReferenceFormLists) {
+    for (const QDate& from :
+         {QDate(1899, 12, 30).addDays(-700000), QDate(2026, 2, 2), QDate(2030, 1, 1)}) {
         QStringList reference = list(receipts::receiptLogReferenceSql(), from);
         QStringList indexed = list(receipts::receiptLogSql(), from);
         // Rows of one receipt that differ only in the invoice type may come in either order.
@@ -107,10 +106,10 @@ TEST_F(ReceiptLogSql, TheIndexedFormListsWhatTheReferenceFormLists)
         << "eight dated log rows, one of them twice";
 }
 
-TEST_F(ReceiptLogSql, JoinRules)
-{
-    const QStringList rows = listed(QDate(2026, 1, 1), QStringLiteral(
-        "data_ch_inc, nr_ch_inc, tip_fact, data_fact, partener, val_fact, rest_mon_com, tip_ch, nr_ch, val_mon_ch"));
+TEST_F(ReceiptLogSql, JoinRules) {
+    const QStringList rows = listed(
+        QDate(2026, 1, 1), QStringLiteral("data_ch_inc, nr_ch_inc, tip_fact, data_fact, partener, "
+                                          "val_fact, rest_mon_com, tip_ch, nr_ch, val_mon_ch"));
     const QStringList expected = {
         // ordered by receipt date, then number
         QStringLiteral("2026-02-01|R0|FactCI|2026-01-10|Client Unu|1000|750|NULL|NULL|NULL"),
@@ -119,8 +118,10 @@ TEST_F(ReceiptLogSql, JoinRules)
         // negative amount: Ch_PL; the latest-dated of three F2 documents
         QStringLiteral("2026-02-02|R2|FactCI|2026-01-11|Client Doi|200|200|Ch_PL|R2|-50"),
         // matched by the last 15 characters of the receipt number; F3 listed once per type
-        QStringLiteral("2026-02-03|PL-000000000000003|FactCE|2026-01-06|Furnizor Trei|333|333|Ch_INC|000000000000003|10"),
-        QStringLiteral("2026-02-03|PL-000000000000003|FactCI|2026-01-05|Client Trei|300|300|Ch_INC|000000000000003|10"),
+        QStringLiteral("2026-02-03|PL-000000000000003|FactCE|2026-01-06|Furnizor "
+                       "Trei|333|333|Ch_INC|000000000000003|10"),
+        QStringLiteral("2026-02-03|PL-000000000000003|FactCI|2026-01-05|Client "
+                       "Trei|300|300|Ch_INC|000000000000003|10"),
         // a zero amount counts as received; an Aviz is no invoice
         QStringLiteral("2026-02-04|R4|NULL|NULL|NULL|NULL|NULL|Ch_INC|R4|0"),
         // a NULL amount falls to Ch_PL
@@ -130,13 +131,14 @@ TEST_F(ReceiptLogSql, JoinRules)
     };
     QStringList actual = rows;
     // The two F3 rows may come in either order.
-    std::sort(actual.begin() + 3, actual.begin() + 5, [](const QString& a, const QString& b) { return a < b; });
+    std::sort(actual.begin() + 3, actual.begin() + 5,
+              [](const QString& a, const QString& b) { return a < b; });
     EXPECT_EQ(actual, expected);
 }
 
-TEST_F(ReceiptLogSql, TheNullDateListsEveryRowWithAReceiptDate)
-{
-    const QStringList rows = listed(QDate(1899, 12, 30).addDays(-700000), QStringLiteral("nr_ch_inc"));
+TEST_F(ReceiptLogSql, TheNullDateListsEveryRowWithAReceiptDate) {
+    const QStringList rows =
+        listed(QDate(1899, 12, 30).addDays(-700000), QStringLiteral("nr_ch_inc"));
     EXPECT_EQ(rows.size(), 9);
     EXPECT_EQ(rows.front(), QStringLiteral("OLD"));
     EXPECT_FALSE(rows.contains(QStringLiteral("R7"))) << "a NULL receipt date is never listed";

@@ -4,8 +4,7 @@
 
 // Ten clean log rows R01..R10 (receipt dates 1 to 10 days ago), each paying an invoice F1..F10
 // of its own; amounts 10, 20, ... 100; the partners of R02, R05 and R09 are named "Alfa ...".
-inline QString tenReceiptsSql()
-{
+inline QString tenReceiptsSql() {
     return QStringLiteral(R"(
         insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener)
         select current_date - 100, 'FactCI', 'F' || n, 1000, 'RON', 'Client ' || n from generate_series(1, 10) n;

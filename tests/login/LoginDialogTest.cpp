@@ -17,15 +17,13 @@ namespace {
 
 class LoginDialog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         world = &LoginWorld::get();
         dm = LoginWorld::makeConnectionModule();
         dialog = std::make_unique<TfrmLogin>(*dm);
     }
 
-    void type(const QString& company, const QString& user, const QString& password)
-    {
+    void type(const QString& company, const QString& user, const QString& password) {
         dialog->Edit1->setText(company);
         dialog->Edit2->setText(user);
         dialog->Edit3->setText(password);
@@ -37,8 +35,7 @@ protected:
     std::unique_ptr<TfrmLogin> dialog;
 };
 
-TEST_F(LoginDialog, FormAsLaidOut)
-{
+TEST_F(LoginDialog, FormAsLaidOut) {
     EXPECT_EQ(dialog->objectName(), QStringLiteral("frmLogin"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("frmLogin"));
     EXPECT_EQ(dialog->size(), QSize(362, 158));
@@ -53,17 +50,19 @@ TEST_F(LoginDialog, FormAsLaidOut)
             order << w;
         w = w->nextInFocusChain();
     } while (w != dialog->Edit3);
-    EXPECT_EQ(order, (QList<QWidget*>{dialog->Edit3, dialog->Button1, dialog->Edit1, dialog->Edit2}));
+    EXPECT_EQ(order,
+              (QList<QWidget*>{dialog->Edit3, dialog->Button1, dialog->Edit1, dialog->Edit2}));
     for (auto* edit : {dialog->Edit1, dialog->Edit2, dialog->Edit3})
         EXPECT_EQ(edit->font().pointSize(), 8);
     EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("Label1"))->font().pointSize(), 9);
 }
 
 // The directory's server is away when Login is pressed (a relay stands for it, stopped): the
-// database layer's message, the dialog and its texts stay, and the same press works once it is back.
-TEST_F(LoginDialog, ADirectoryServerThatIsAwayIsNamedAndTheNextPressWorks)
-{
-    const db::ConnectionSettings direct = testing_support::sandboxSettings(QStringLiteral("zuv_mob"));
+// database layer's message, the dialog and its texts stay, and the same press works once it is
+// back.
+TEST_F(LoginDialog, ADirectoryServerThatIsAwayIsNamedAndTheNextPressWorks) {
+    const db::ConnectionSettings direct =
+        testing_support::sandboxSettings(QStringLiteral("zuv_mob"));
     testing_support::TcpProxy directory(direct.host.toStdString(), direct.effectivePort());
     TdmCon relayed([&] {
         login::DeploymentConfig config;
@@ -80,7 +79,8 @@ TEST_F(LoginDialog, ADirectoryServerThatIsAwayIsNamedAndTheNextPressWorks)
     directory.stop();
     QTest::mouseClick(relayedDialog.Button1, Qt::LeftButton);
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("port %1 failed").arg(directory.port())))
+    EXPECT_TRUE(
+        boxes.errors.front().contains(QStringLiteral("port %1 failed").arg(directory.port())))
         << boxes.errors.front().toStdString();
     EXPECT_TRUE(relayedDialog.isVisible());
     EXPECT_EQ(relayedDialog.Edit3->text(), QStringLiteral("parola"));
@@ -93,17 +93,17 @@ TEST_F(LoginDialog, ADirectoryServerThatIsAwayIsNamedAndTheNextPressWorks)
 
 // Likewise the company's server, once the directory has pointed at it: the context is not
 // filled, and the same press works once the server is back.
-TEST_F(LoginDialog, ACompanyServerThatIsAwayIsNamedAndTheNextPressWorks)
-{
+TEST_F(LoginDialog, ACompanyServerThatIsAwayIsNamedAndTheNextPressWorks) {
     const db::ConnectionSettings direct = world->a().settings();
     testing_support::TcpProxy company(direct.host.toStdString(), direct.effectivePort());
     const QString name = world->company("sha") + QStringLiteral(" relay");
-    testing_support::runSql(testing_support::sandboxSettings(QStringLiteral("zuv_mob")),
-                            QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, pw_hash_type) "
-                                           "values ('%1', '%2', %3, '%4', 'HashSHA2')")
-                                .arg(name, direct.host)
-                                .arg(company.port())
-                                .arg(world->a().name()));
+    testing_support::runSql(
+        testing_support::sandboxSettings(QStringLiteral("zuv_mob")),
+        QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, pw_hash_type) "
+                       "values ('%1', '%2', %3, '%4', 'HashSHA2')")
+            .arg(name, direct.host)
+            .arg(company.port())
+            .arg(world->a().name()));
     dialog->show();
     type(name, QStringLiteral("ana"), QStringLiteral("parola"));
     company.stop();
@@ -121,14 +121,12 @@ TEST_F(LoginDialog, ACompanyServerThatIsAwayIsNamedAndTheNextPressWorks)
     EXPECT_EQ(dm->glUser, QStringLiteral("ana"));
 }
 
-TEST_F(LoginDialog, FocusStartsInThePasswordBox)
-{
+TEST_F(LoginDialog, FocusStartsInThePasswordBox) {
     dialog->show();
     EXPECT_EQ(dialog->focusWidget(), dialog->Edit3);
 }
 
-TEST_F(LoginDialog, AFailedCheckKeepsTheDialogAndItsTexts)
-{
+TEST_F(LoginDialog, AFailedCheckKeepsTheDialogAndItsTexts) {
     dialog->show();
     type(world->company("sha"), QStringLiteral("ana"), QStringLiteral("gresita"));
     QTest::mouseClick(dialog->Button1, Qt::LeftButton);
@@ -140,19 +138,17 @@ TEST_F(LoginDialog, AFailedCheckKeepsTheDialogAndItsTexts)
     EXPECT_EQ(dialog->Edit3->text(), QStringLiteral("gresita"));
 }
 
-TEST_F(LoginDialog, UserWithoutGrantGetsTheNameAsTypedThenTheDisplayStop)
-{
+TEST_F(LoginDialog, UserWithoutGrantGetsTheNameAsTypedThenTheDisplayStop) {
     dialog->show();
     type(world->company("sha"), QStringLiteral("fara"), QStringLiteral("parola"));
     QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-    EXPECT_EQ(boxes.errors,
-              QStringList{QStringLiteral("Aplicatia wtalvera nu este disponibila pentru user-ul fara.")});
+    EXPECT_EQ(boxes.errors, QStringList{QStringLiteral(
+                                "Aplicatia wtalvera nu este disponibila pentru user-ul fara.")});
 }
 
 // A password typed and abandoned, by Escape or by closing the window, is gone when the dialog
 // opens again; the company and user name stay.
-TEST_F(LoginDialog, AnAbandonedPasswordIsNotKept)
-{
+TEST_F(LoginDialog, AnAbandonedPasswordIsNotKept) {
     for (const bool escape : {true, false}) {
         dialog->show();
         type(world->company("sha"), QStringLiteral("ana"), QStringLiteral("abandonata"));
@@ -166,8 +162,7 @@ TEST_F(LoginDialog, AnAbandonedPasswordIsNotKept)
     }
 }
 
-TEST_F(LoginDialog, EnterPressesLoginAndSuccessClearsOnlyThePassword)
-{
+TEST_F(LoginDialog, EnterPressesLoginAndSuccessClearsOnlyThePassword) {
     dialog->show();
     type(world->company("sha"), QStringLiteral("ana"), QStringLiteral("parola"));
     QTest::keyClick(dialog->Edit1, Qt::Key_Return);
@@ -180,13 +175,13 @@ TEST_F(LoginDialog, EnterPressesLoginAndSuccessClearsOnlyThePassword)
     EXPECT_EQ(dm->glUser, QStringLiteral("ana"));
 }
 
-TEST_F(LoginDialog, AServerThatIsDownShowsTheDatabaseLayersMessage)
-{
+TEST_F(LoginDialog, AServerThatIsDownShowsTheDatabaseLayersMessage) {
     dialog->show();
     type(world->company("nullport"), QStringLiteral("ana"), QStringLiteral("parola"));
     QTest::mouseClick(dialog->Button1, Qt::LeftButton);
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("connection to server at \"127.0.0.1\", port 5432 failed")))
+    EXPECT_TRUE(boxes.errors.front().startsWith(
+        QStringLiteral("connection to server at \"127.0.0.1\", port 5432 failed")))
         << boxes.errors.front().toStdString();
     EXPECT_TRUE(dialog->isVisible());
 }

@@ -14,15 +14,13 @@ const char* keys[] = {"sha", "plain", "lowerhash", "emptyhash", "nullhash", "nul
 
 } // namespace
 
-LoginWorld& LoginWorld::get()
-{
+LoginWorld& LoginWorld::get() {
     if (!world)
         world = new LoginWorld();
     return *world;
 }
 
-void LoginWorld::release()
-{
+void LoginWorld::release() {
     delete world;
     world = nullptr;
 }
@@ -30,8 +28,7 @@ void LoginWorld::release()
 LoginWorld::LoginWorld()
     : m_prefix(QStringLiteral("Firma %1").arg(getpid()))
     , m_a(std::make_unique<ScratchDatabase>(QStringLiteral("login_a")))
-    , m_b(std::make_unique<ScratchDatabase>(QStringLiteral("login_b")))
-{
+    , m_b(std::make_unique<ScratchDatabase>(QStringLiteral("login_b"))) {
     m_a->run(QStringLiteral(R"(
         insert into emitent (emitent, operator_parola, eu_punct_lucru) values
             ('ana', encode(sha256('parola'::bytea), 'hex'), 'Punct Cluj'),
@@ -51,19 +48,19 @@ LoginWorld::LoginWorld()
     const db::ConnectionSettings s = m_a->settings();
     const QString host = s.host;
     const QString port = QString::number(s.port);
-    runSql(sandboxSettings(QStringLiteral("zuv_mob")),
-           QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, pw_hash_type) values "
-                          "('%1', '%3', %4, '%5', 'HashSHA2'), "
-                          "('%2 plain', '%3', %4, '%6', 'plain'), "
-                          "('%2 lowerhash', '%3', %4, '%6', 'hashsha2'), "
-                          "('%2 emptyhash', '%3', %4, '%6', ''), "
-                          "('%2 nullhash', '%3', %4, '%6', null), "
-                          "('%2 nullport', '%3', null, '%6', 'HashSHA2')")
-               .arg(company("sha"), m_prefix, host, port, m_a->name(), m_b->name()));
+    runSql(
+        sandboxSettings(QStringLiteral("zuv_mob")),
+        QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, pw_hash_type) values "
+                       "('%1', '%3', %4, '%5', 'HashSHA2'), "
+                       "('%2 plain', '%3', %4, '%6', 'plain'), "
+                       "('%2 lowerhash', '%3', %4, '%6', 'hashsha2'), "
+                       "('%2 emptyhash', '%3', %4, '%6', ''), "
+                       "('%2 nullhash', '%3', %4, '%6', null), "
+                       "('%2 nullport', '%3', null, '%6', 'HashSHA2')")
+            .arg(company("sha"), m_prefix, host, port, m_a->name(), m_b->name()));
 }
 
-LoginWorld::~LoginWorld()
-{
+LoginWorld::~LoginWorld() {
     try {
         runSql(sandboxSettings(QStringLiteral("zuv_mob")),
                QStringLiteral("delete from m_firma where nume_firma like '%1%%'").arg(m_prefix));
@@ -72,8 +69,7 @@ LoginWorld::~LoginWorld()
     }
 }
 
-QString LoginWorld::company(const char* key) const
-{
+QString LoginWorld::company(const char* key) const {
     if (qstrcmp(key, "sha") == 0)
         return m_prefix + QStringLiteral(" SHA");
     for (const char* k : keys) {
@@ -84,8 +80,7 @@ QString LoginWorld::company(const char* key) const
     return {};
 }
 
-std::unique_ptr<TdmCon> LoginWorld::makeConnectionModule()
-{
+std::unique_ptr<TdmCon> LoginWorld::makeConnectionModule() {
     return std::make_unique<TdmCon>([] {
         const db::ConnectionSettings s = sandboxSettings(QStringLiteral("zuv_mob"));
         login::DeploymentConfig config;

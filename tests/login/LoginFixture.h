@@ -23,7 +23,8 @@ public:
     static LoginWorld& get();
     static void release();
 
-    QString company(const char* key) const; // "sha", "plain", "lowerhash", "emptyhash", "nullhash", "nullport"
+    QString company(
+        const char* key) const; // "sha", "plain", "lowerhash", "emptyhash", "nullhash", "nullport"
     const ScratchDatabase& a() const { return *m_a; }
     const ScratchDatabase& b() const { return *m_b; }
 

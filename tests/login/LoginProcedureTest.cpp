@@ -1,8 +1,8 @@
+#include "login/LoginProcedure.h"
+#include "core/AppError.h"
 #include "db/DbError.h"
 #include "login/LoginFixture.h"
-#include "login/LoginProcedure.h"
 #include "support/QtPrinters.h"
-#include "core/AppError.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,14 @@ using testing_support::LoginWorld;
 
 namespace {
 
-QString sha256(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+QString sha256(const QString& text) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 class LoginProcedure : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         world = &LoginWorld::get();
         dm = LoginWorld::makeConnectionModule();
         dsZuvMobil = std::make_unique<db::PgQuery>(dm->conZuvMob, QStringLiteral("dsZuvMobil"));
@@ -32,8 +31,7 @@ protected:
 
     // The attempt's error message, or "" on success.
     QString attempt(const QString& company, const QString& user, const QString& password,
-                    const QString& title = QStringLiteral("wtalvera"))
-    {
+                    const QString& title = QStringLiteral("wtalvera")) {
         try {
             login::verifyLogin(*dm, *dsZuvMobil, title, {company, user, password});
         } catch (const core::AppError& e) {
@@ -44,17 +42,17 @@ protected:
         return {};
     }
 
-    QString sentPassword() const { return dm->dsEmitent.command().param(QStringLiteral("pP"))->value().toString(); }
+    QString sentPassword() const {
+        return dm->dsEmitent.command().param(QStringLiteral("pP"))->value().toString();
+    }
 
-    void expectContextUntouched() const
-    {
+    void expectContextUntouched() const {
         for (const QString* field : {&dm->glUser, &dm->glUserPass, &dm->glDataBase, &dm->glUserRol,
                                      &dm->glEuPL, &dm->glJasIP, &dm->glJasProtocol})
             EXPECT_EQ(*field, QStringLiteral("before"));
     }
 
-    void expectCheckQueriesClosed() const
-    {
+    void expectCheckQueriesClosed() const {
         EXPECT_FALSE(dsZuvMobil->isOpen());
         EXPECT_FALSE(dm->dsEmitent.isOpen());
         EXPECT_FALSE(dm->dsAplicatieMob.isOpen());
@@ -75,8 +73,7 @@ struct FailureCase {
 
 class LoginFailures : public LoginProcedure, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(LoginFailures, StopWithTheirMessageAndKeepTheContext)
-{
+TEST_P(LoginFailures, StopWithTheirMessageAndKeepTheContext) {
     const FailureCase& c = GetParam();
     QString typedCompany;
     if (c.company[0] == '=')
@@ -85,8 +82,8 @@ TEST_P(LoginFailures, StopWithTheirMessageAndKeepTheContext)
         typedCompany = world->company("sha").toUpper();
     else
         typedCompany = world->company(c.company);
-    const QString message = attempt(typedCompany, QString::fromUtf8(c.user), QString::fromUtf8(c.password),
-                                    QString::fromUtf8(c.title));
+    const QString message = attempt(typedCompany, QString::fromUtf8(c.user),
+                                    QString::fromUtf8(c.password), QString::fromUtf8(c.title));
     EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
     EXPECT_EQ(dm->glNumeFirma, typedCompany) << "set before any check";
     expectContextUntouched();
@@ -103,23 +100,25 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"sha", "Ana", "parola", "wtalvera", "User, Password eronate"},
         FailureCase{"sha", "ana", "parola ", "wtalvera", "User, Password eronate"},
         // The stored digest typed as the password does not pass under HashSHA2.
-        FailureCase{"sha", "ana", "a80b568a237f50391d2f1f97beaf99564e33d2e1c8a2e5cac21ceda701570312",
-                    "wtalvera", "User, Password eronate"},
-        FailureCase{"plain", "ana", "a80b568a237f50391d2f1f97beaf99564e33d2e1c8a2e5cac21ceda701570312",
-                    "wtalvera", "User, Password eronate"},
+        FailureCase{"sha", "ana",
+                    "a80b568a237f50391d2f1f97beaf99564e33d2e1c8a2e5cac21ceda701570312", "wtalvera",
+                    "User, Password eronate"},
+        FailureCase{"plain", "ana",
+                    "a80b568a237f50391d2f1f97beaf99564e33d2e1c8a2e5cac21ceda701570312", "wtalvera",
+                    "User, Password eronate"},
         FailureCase{"sha", "ana", "parola", "inactiva", "Aplicatia inactiva nu este disponibila"},
         // A copy of the program under another name is another application.
         FailureCase{"sha", "ana", "parola", "contabil", "Aplicatia contabil nu este disponibila"},
         FailureCase{"sha", "fara", "parola", "wtalvera",
                     "Aplicatia wtalvera nu este disponibila pentru user-ul fara"},
         // No port in the directory: the default port, where the sandbox does not listen.
-        FailureCase{"nullport", "ana", "parola", "wtalvera", "db: connection to server at \"127.0.0.1\", port 5432 failed"}));
+        FailureCase{"nullport", "ana", "parola", "wtalvera",
+                    "db: connection to server at \"127.0.0.1\", port 5432 failed"}));
 
 // What would be code if a statement were built from it reaches the server as data, in each of the
 // three boxes: a company of that name does not exist, a user or password of that text is wrong,
 // and every table the checks read is still there to answer the next login.
-TEST_F(LoginProcedure, HostileTextIsOnlyData)
-{
+TEST_F(LoginProcedure, HostileTextIsOnlyData) {
     const QString hostile[] = {
         QStringLiteral("x'; drop table m_firma; --"),
         QStringLiteral("' or '1'='1"),
@@ -132,16 +131,20 @@ TEST_F(LoginProcedure, HostileTextIsOnlyData)
         QString(QChar(0xD800)), // a lone surrogate, which a text box lets in
     };
     for (const QString& text : hostile) {
-        EXPECT_EQ(attempt(text, QStringLiteral("ana"), QStringLiteral("parola")), QStringLiteral("Companie inexistenta"));
-        EXPECT_EQ(attempt(world->company("sha"), text, QStringLiteral("parola")), QStringLiteral("User, Password eronate"));
-        EXPECT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), text), QStringLiteral("User, Password eronate"));
+        EXPECT_EQ(attempt(text, QStringLiteral("ana"), QStringLiteral("parola")),
+                  QStringLiteral("Companie inexistenta"));
+        EXPECT_EQ(attempt(world->company("sha"), text, QStringLiteral("parola")),
+                  QStringLiteral("User, Password eronate"));
+        EXPECT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), text),
+                  QStringLiteral("User, Password eronate"));
     }
-    EXPECT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), QStringLiteral("parola")), QString());
+    EXPECT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), QStringLiteral("parola")),
+              QString());
 }
 
-TEST_F(LoginProcedure, SucceedsAndFillsTheContext)
-{
-    ASSERT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), QStringLiteral("parola")), QString());
+TEST_F(LoginProcedure, SucceedsAndFillsTheContext) {
+    ASSERT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), QStringLiteral("parola")),
+              QString());
     EXPECT_EQ(dm->glNumeFirma, world->company("sha"));
     EXPECT_EQ(dm->glUser, QStringLiteral("ana"));
     EXPECT_EQ(dm->glUserPass, QStringLiteral("parola"));
@@ -167,12 +170,12 @@ struct HashCase {
 
 class PasswordForms : public LoginProcedure, public ::testing::WithParamInterface<HashCase> {};
 
-TEST_P(PasswordForms, ReachTheServerAsTheHashTypeSays)
-{
+TEST_P(PasswordForms, ReachTheServerAsTheHashTypeSays) {
     const HashCase& c = GetParam();
     const QString password = QString::fromUtf8(c.password);
     ASSERT_EQ(attempt(world->company(c.company), QString::fromUtf8(c.user), password), QString());
-    EXPECT_EQ(sentPassword(), qstrcmp(c.sent, "digest") == 0 ? sha256(password) : QString::fromUtf8(c.sent));
+    EXPECT_EQ(sentPassword(),
+              qstrcmp(c.sent, "digest") == 0 ? sha256(password) : QString::fromUtf8(c.sent));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PasswordForms,
@@ -182,8 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PasswordForms,
                                            HashCase{"emptyhash", "ana", "parola", "parola"},
                                            HashCase{"nullhash", "ana", "parola", "parola"}));
 
-TEST_F(LoginProcedure, ApplicationNamesMatchWithoutRegardToCase)
-{
+TEST_F(LoginProcedure, ApplicationNamesMatchWithoutRegardToCase) {
     // Company B enables "wtalvera" and grants "WtAlVeRa"; the title may come in any case.
     ASSERT_EQ(attempt(world->company("plain"), QStringLiteral("ana"), QStringLiteral("parola"),
                       QStringLiteral("WTalvera")),
@@ -193,10 +195,11 @@ TEST_F(LoginProcedure, ApplicationNamesMatchWithoutRegardToCase)
     EXPECT_EQ(dm->glEuPL, QStringLiteral("Punct B"));
 }
 
-TEST_F(LoginProcedure, ASecondLoginRepointsTheCompanyConnection)
-{
-    ASSERT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), QStringLiteral("parola")), QString());
-    ASSERT_EQ(attempt(world->company("plain"), QStringLiteral("ana"), QStringLiteral("parola")), QString());
+TEST_F(LoginProcedure, ASecondLoginRepointsTheCompanyConnection) {
+    ASSERT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), QStringLiteral("parola")),
+              QString());
+    ASSERT_EQ(attempt(world->company("plain"), QStringLiteral("ana"), QStringLiteral("parola")),
+              QString());
     EXPECT_EQ(dm->conZuv.settings().database, world->b().name());
     EXPECT_EQ(dm->glDataBase, world->b().name());
     db::PgQuery probe(dm->conZuv, QStringLiteral("probe"));
@@ -209,11 +212,12 @@ TEST_F(LoginProcedure, ASecondLoginRepointsTheCompanyConnection)
 
 // The company's sessions run with the planner's costly extras off, for the receipt log's
 // short indexed lookups, whichever company the login points them at.
-TEST_F(LoginProcedure, TheCompanySessionsRunWithTheListingsSettings)
-{
-    ASSERT_EQ(attempt(world->company("plain"), QStringLiteral("ana"), QStringLiteral("parola")), QString());
+TEST_F(LoginProcedure, TheCompanySessionsRunWithTheListingsSettings) {
+    ASSERT_EQ(attempt(world->company("plain"), QStringLiteral("ana"), QStringLiteral("parola")),
+              QString());
     db::PgQuery probe(dm->conZuv, QStringLiteral("probe"));
-    probe.setSql(QStringLiteral("select current_setting('jit') as jit, current_setting('max_parallel_workers_per_gather') as workers, "
+    probe.setSql(QStringLiteral("select current_setting('jit') as jit, "
+                                "current_setting('max_parallel_workers_per_gather') as workers, "
                                 "current_setting('enable_memoize') as memoize"));
     probe.open();
     EXPECT_EQ(probe.value(QStringLiteral("jit")).asString(), QStringLiteral("off"));
@@ -221,28 +225,29 @@ TEST_F(LoginProcedure, TheCompanySessionsRunWithTheListingsSettings)
     EXPECT_EQ(probe.value(QStringLiteral("memoize")).asString(), QStringLiteral("off"));
 }
 
-TEST_F(LoginProcedure, AFoundCompanyRepointsTheConnectionEvenWhenThePasswordIsRefused)
-{
+TEST_F(LoginProcedure, AFoundCompanyRepointsTheConnectionEvenWhenThePasswordIsRefused) {
     EXPECT_EQ(attempt(world->company("plain"), QStringLiteral("ana"), QStringLiteral("gresita")),
               QStringLiteral("User, Password eronate"));
     EXPECT_EQ(dm->conZuv.settings().database, world->b().name());
     EXPECT_EQ(dm->conZuv.settings().sslMode, db::SslMode::Prefer);
 }
 
-TEST_F(LoginProcedure, ACopyUnderAnotherNameIsAcceptedOnceTheCompanyEnablesIt)
-{
-    world->a().run(QStringLiteral("insert into aplicatie_mob (aplicatie_mob, activ) values ('Contabil', true); "
-                                  "insert into aplicatie_mob_emitent (aplicatie_mob, emitent, rol) values ('CONTABIL', 'ana', 'c')"));
-    EXPECT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), QStringLiteral("parola"), QStringLiteral("contabil")),
+TEST_F(LoginProcedure, ACopyUnderAnotherNameIsAcceptedOnceTheCompanyEnablesIt) {
+    world->a().run(QStringLiteral(
+        "insert into aplicatie_mob (aplicatie_mob, activ) values ('Contabil', true); "
+        "insert into aplicatie_mob_emitent (aplicatie_mob, emitent, rol) values ('CONTABIL', "
+        "'ana', 'c')"));
+    EXPECT_EQ(attempt(world->company("sha"), QStringLiteral("ana"), QStringLiteral("parola"),
+                      QStringLiteral("contabil")),
               QString());
     EXPECT_EQ(dm->glUserRol, QStringLiteral("c"));
-    world->a().run(QStringLiteral("delete from aplicatie_mob where aplicatie_mob = 'Contabil'; "
-                                  "delete from aplicatie_mob_emitent where aplicatie_mob = 'CONTABIL'"));
+    world->a().run(
+        QStringLiteral("delete from aplicatie_mob where aplicatie_mob = 'Contabil'; "
+                       "delete from aplicatie_mob_emitent where aplicatie_mob = 'CONTABIL'"));
 }
 
 // The deployment's TLS settings reach both connections; without them the login's own modes stand.
-TEST(ConnectionModule, TheDeploymentsTlsSettingsReachBothConnections)
-{
+TEST(ConnectionModule, TheDeploymentsTlsSettingsReachBothConnections) {
     TdmCon strict([] {
         login::DeploymentConfig config;
         config.directoryHost = QStringLiteral("dir.example.ro");
@@ -261,16 +266,20 @@ TEST(ConnectionModule, TheDeploymentsTlsSettingsReachBothConnections)
     EXPECT_EQ(strict.directorySslMode, db::SslMode::VerifyFull);
     EXPECT_EQ(strict.companySslMode, db::SslMode::VerifyFull);
 
-    TdmCon plain([] { return login::DeploymentConfig{QStringLiteral("dir.example.ro"), 0, QString()}; });
+    TdmCon plain([] {
+        return login::DeploymentConfig{QStringLiteral("dir.example.ro"), 0, QString()};
+    });
     plain.ensureConfigured();
     EXPECT_EQ(plain.directorySslMode, db::SslMode::Require);
     EXPECT_EQ(plain.companySslMode, db::SslMode::Prefer);
     EXPECT_TRUE(plain.conZuv.settings().channelBinding.isEmpty());
 }
 
-TEST(ConnectionModule, ConnectionsAsTheModuleDeclaresThem)
-{
-    TdmCon dm([] { return login::DeploymentConfig{QStringLiteral("dir.example.ro"), 6432, QStringLiteral("pw")}; });
+TEST(ConnectionModule, ConnectionsAsTheModuleDeclaresThem) {
+    TdmCon dm([] {
+        return login::DeploymentConfig{QStringLiteral("dir.example.ro"), 6432,
+                                       QStringLiteral("pw")};
+    });
     EXPECT_EQ(dm.conZuvMob.mode(), db::ConnectionMode::StayConnected);
     EXPECT_EQ(dm.conZuv.mode(), db::ConnectionMode::PerRequest);
     for (const db::PgConnection* c : {&dm.conZuvMob, &dm.conZuv}) {
@@ -290,8 +299,7 @@ TEST(ConnectionModule, ConnectionsAsTheModuleDeclaresThem)
     EXPECT_EQ(dm.GridTableViewStyleSheetDevExpress.header.background, QColor(0x31, 0x6A, 0xC5));
 }
 
-TEST_F(LoginProcedure, AMissingConfigurationIsAMessageAtTheFirstAttempt)
-{
+TEST_F(LoginProcedure, AMissingConfigurationIsAMessageAtTheFirstAttempt) {
     TdmCon unconfigured([]() -> login::DeploymentConfig {
         return login::DeploymentConfig::load({QStringLiteral("/nonexistent/wtalvera.ini")});
     });
@@ -302,7 +310,8 @@ TEST_F(LoginProcedure, AMissingConfigurationIsAMessageAtTheFirstAttempt)
                            {QStringLiteral("X"), QStringLiteral("u"), QStringLiteral("p")});
         FAIL() << "logged in without configuration";
     } catch (const core::AppError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Lipseste configuratia conexiunii"))) << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Lipseste configuratia conexiunii")))
+            << e.what();
     }
     EXPECT_EQ(unconfigured.glNumeFirma, QStringLiteral("X"));
     EXPECT_FALSE(unconfigured.conZuvMob.isConnected());

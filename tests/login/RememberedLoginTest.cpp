@@ -1,5 +1,5 @@
-#include "login/LoginFixture.h"
 #include "login/RememberedLogin.h"
+#include "login/LoginFixture.h"
 #include "login/u_frmLogin.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessageBoxes.h"
@@ -24,8 +24,7 @@ namespace {
 
 class RememberedLoginTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         useHome(home.path());
         dm = LoginWorld::makeConnectionModule();
         dialog = std::make_unique<TfrmLogin>(*dm);
@@ -34,25 +33,21 @@ protected:
 
     static void useHome(const QString& path) { qputenv("XDG_CONFIG_HOME", path.toUtf8()); }
     QString filePath() const { return QDir(home.path()).filePath(QStringLiteral("ZuvKavat.json")); }
-    QByteArray fileContent() const
-    {
+    QByteArray fileContent() const {
         QFile file(filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    void writeFile(const QByteArray& content) const
-    {
+    void writeFile(const QByteArray& content) const {
         QFile file(filePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    void showDialog()
-    {
+    void showDialog() {
         dialog->hide();
         dialog->show();
     }
     void pressLogin() { QTest::mouseClick(dialog->Button1, Qt::LeftButton); }
-    void type(const QString& company, const QString& user, const QString& password)
-    {
+    void type(const QString& company, const QString& user, const QString& password) {
         dialog->Edit1->setText(company);
         dialog->Edit2->setText(user);
         dialog->Edit3->setText(password);
@@ -65,27 +60,35 @@ protected:
     std::unique_ptr<TfrmLogin> dialog;
 };
 
-TEST_F(RememberedLoginTest, FirstRunStartsEmptyAndOnePressRemembersTheTexts)
-{
+TEST_F(RememberedLoginTest, FirstRunStartsEmptyAndOnePressRemembersTheTexts) {
     showDialog();
     EXPECT_TRUE(dialog->Edit1->text().isEmpty());
     EXPECT_TRUE(dialog->Edit2->text().isEmpty());
     EXPECT_TRUE(boxes.errors.isEmpty());
     EXPECT_FALSE(QFile::exists(filePath()));
 
-    type(QStringLiteral("Firma \"Ș\" SRL"), QStringLiteral("ana"), QStringLiteral("parola-secreta"));
+    type(QStringLiteral("Firma \"Ș\" SRL"), QStringLiteral("ana"),
+         QStringLiteral("parola-secreta"));
     pressLogin(); // the company does not exist: the attempt fails after saving
     EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Companie inexistenta.")});
     ASSERT_TRUE(QFile::exists(filePath()));
     const QByteArray content = fileContent();
     EXPECT_FALSE(content.contains("parola-secreta")) << "the password is never written";
     const QJsonObject root = QJsonDocument::fromJson(content).object();
-    EXPECT_EQ(root.value(QStringLiteral("rows")).toArray().first().toObject().value(QStringLiteral("company")).toString(),
+    EXPECT_EQ(root.value(QStringLiteral("rows"))
+                  .toArray()
+                  .first()
+                  .toObject()
+                  .value(QStringLiteral("company"))
+                  .toString(),
               QStringLiteral("Firma \"Ș\" SRL"));
     EXPECT_EQ(root.value(QStringLiteral("fields")).toArray().size(), 2);
-    EXPECT_EQ(QFile(filePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-              QFileDevice::Permissions()) << "readable by its owner only";
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZuvKavat.json")})
+    EXPECT_EQ(QFile(filePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions())
+        << "readable by its owner only";
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("ZuvKavat.json")})
         << "no temporary file left behind";
 
     // The next showing, in a new dialog as in a new run, fills the boxes from the file.
@@ -96,8 +99,7 @@ TEST_F(RememberedLoginTest, FirstRunStartsEmptyAndOnePressRemembersTheTexts)
     EXPECT_TRUE(next.Edit3->text().isEmpty());
 }
 
-TEST_F(RememberedLoginTest, EveryKeystrokeReachesTheTable)
-{
+TEST_F(RememberedLoginTest, EveryKeystrokeReachesTheTable) {
     showDialog();
     EXPECT_TRUE(dialog->dsLogin.rows().empty());
     QTest::keyClicks(dialog->Edit2, QStringLiteral("io"));
@@ -109,8 +111,7 @@ TEST_F(RememberedLoginTest, EveryKeystrokeReachesTheTable)
     EXPECT_EQ(dialog->dsLogin.current()->company.size(), 200) << "the field holds 200 characters";
 }
 
-TEST_F(RememberedLoginTest, TwoUsersKeepTheirOwnFile)
-{
+TEST_F(RememberedLoginTest, TwoUsersKeepTheirOwnFile) {
     QTemporaryDir other;
     LoginWorld& world = LoginWorld::get();
     showDialog();
@@ -142,8 +143,7 @@ struct DamageCase {
 
 class DamagedFile : public RememberedLoginTest, public ::testing::WithParamInterface<DamageCase> {};
 
-TEST_P(DamagedFile, IsShownAsTheDialogOpensAndFillsNoBox)
-{
+TEST_P(DamagedFile, IsShownAsTheDialogOpensAndFillsNoBox) {
     const QByteArray& content = GetParam().content;
     const QByteArray fifo = QFile::encodeName(QDir(home.path()).filePath(QStringLiteral("fifo")));
     if (content == "<dir>") {
@@ -166,11 +166,13 @@ TEST_P(DamagedFile, IsShownAsTheDialogOpensAndFillsNoBox)
     dialog->Edit1->setText(QStringLiteral("inainte"));
     showDialog();
     ASSERT_EQ(boxes.errors.size(), 1) << GetParam().what;
-    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath())
-                                                + QStringLiteral(" nu poate fi citit: ")))
+    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Fisierul ") +
+                                                QDir::toNativeSeparators(filePath()) +
+                                                QStringLiteral(" nu poate fi citit: ")))
         << boxes.errors.front().toStdString();
     if (content == "<unreadable>") {
-        EXPECT_FALSE(boxes.errors.front().contains(QStringLiteral("la octetul"))) << "the read's failure, not a parse of nothing";
+        EXPECT_FALSE(boxes.errors.front().contains(QStringLiteral("la octetul")))
+            << "the read's failure, not a parse of nothing";
     }
     EXPECT_TRUE(dialog->isVisible()) << "the dialog opens all the same";
     EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("inainte")) << "not filled from the file";
@@ -183,16 +185,20 @@ TEST_P(DamagedFile, IsShownAsTheDialogOpensAndFillsNoBox)
     if (content == "<dir>" || content == "<fifo>" || content == "<link>" || content == "<device>") {
         const bool link = content == "<link>" || content == "<device>";
         ASSERT_EQ(boxes.errors.size(), 2);
-        EXPECT_EQ(boxes.errors.back(), QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath())
-                                           + (link ? QStringLiteral(" nu poate fi scris: este o legatura simbolica; nu se scrie prin ea.")
-                                                   : QStringLiteral(" nu poate fi scris: nu este un fisier.")));
+        EXPECT_EQ(
+            boxes.errors.back(),
+            QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath()) +
+                (link ? QStringLiteral(
+                            " nu poate fi scris: este o legatura simbolica; nu se scrie prin ea.")
+                      : QStringLiteral(" nu poate fi scris: nu este un fisier.")));
         EXPECT_FALSE(QFileInfo(filePath()).isFile());
         return;
     }
     if (content == "<unreadable>") {
         ASSERT_EQ(boxes.errors.size(), 2);
-        EXPECT_TRUE(boxes.errors.back().startsWith(QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath())
-                                                   + QStringLiteral(" nu poate fi scris: ")))
+        EXPECT_TRUE(boxes.errors.back().startsWith(QStringLiteral("Fisierul ") +
+                                                   QDir::toNativeSeparators(filePath()) +
+                                                   QStringLiteral(" nu poate fi scris: ")))
             << boxes.errors.back().toStdString();
         EXPECT_TRUE(dm->glNumeFirma.isEmpty()) << "the verification did not start";
         return;
@@ -200,29 +206,34 @@ TEST_P(DamagedFile, IsShownAsTheDialogOpensAndFillsNoBox)
     const QJsonObject root = QJsonDocument::fromJson(fileContent()).object();
     const QJsonArray rows = root.value(QStringLiteral("rows")).toArray();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().toObject().value(QStringLiteral("company")).toString(), QStringLiteral("Firma Noua"));
+    EXPECT_EQ(rows.first().toObject().value(QStringLiteral("company")).toString(),
+              QStringLiteral("Firma Noua"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFile,
     ::testing::Values(
         DamageCase{"not JSON", "company=Demo"},
-        DamageCase{"truncated", R"({"fields": [{"name": "company", "type": "text", "size": 200}, {"name": "usern)"},
+        DamageCase{
+            "truncated",
+            R"({"fields": [{"name": "company", "type": "text", "size": 200}, {"name": "usern)"},
         DamageCase{"an array", R"([{"company": "Demo SRL"}])"},
-        DamageCase{"no field definitions", R"({"rows": [{"company": "Demo SRL", "username": "demo"}]})"},
-        DamageCase{"a field missing", R"({"fields": [{"name": "company", "type": "text"}], "rows": []})"},
-        DamageCase{"rows not a list", R"({"fields": [{"name": "company", "type": "text"}, {"name": "username", "type": "text"}], "rows": {}})"},
-        DamageCase{"a value not text", R"({"fields": [{"name": "company", "type": "text"}, {"name": "username", "type": "text"}], "rows": [{"company": 5}]})"},
-        DamageCase{"far too large", QByteArray(200 * 1024, ' ')},
-        DamageCase{"100 MB", "<100 MB>"},
-        DamageCase{"a folder", "<dir>"},
-        DamageCase{"a FIFO", "<fifo>"},
-        DamageCase{"a link to a FIFO", "<link>"},
-        DamageCase{"a link to a device", "<device>"},
+        DamageCase{"no field definitions",
+                   R"({"rows": [{"company": "Demo SRL", "username": "demo"}]})"},
+        DamageCase{"a field missing",
+                   R"({"fields": [{"name": "company", "type": "text"}], "rows": []})"},
+        DamageCase{
+            "rows not a list",
+            R"({"fields": [{"name": "company", "type": "text"}, {"name": "username", "type": "text"}], "rows": {}})"},
+        DamageCase{
+            "a value not text",
+            R"({"fields": [{"name": "company", "type": "text"}, {"name": "username", "type": "text"}], "rows": [{"company": 5}]})"},
+        DamageCase{"far too large", QByteArray(200 * 1024, ' ')}, DamageCase{"100 MB", "<100 MB>"},
+        DamageCase{"a folder", "<dir>"}, DamageCase{"a FIFO", "<fifo>"},
+        DamageCase{"a link to a FIFO", "<link>"}, DamageCase{"a link to a device", "<device>"},
         DamageCase{"unreadable", "<unreadable>"}));
 
-TEST_F(RememberedLoginTest, AnUnwritableFolderStopsTheAttemptBeforeAnyQuery)
-{
+TEST_F(RememberedLoginTest, AnUnwritableFolderStopsTheAttemptBeforeAnyQuery) {
     // A configuration home below a plain file cannot hold a folder, whatever the permissions.
     const QString blocker = QDir(home.path()).filePath(QStringLiteral("blocker"));
     QFile(blocker).open(QIODevice::WriteOnly);
@@ -231,7 +242,8 @@ TEST_F(RememberedLoginTest, AnUnwritableFolderStopsTheAttemptBeforeAnyQuery)
     type(LoginWorld::get().company("sha"), QStringLiteral("ana"), QStringLiteral("parola"));
     pressLogin();
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral(" nu poate fi scris: "))) << boxes.errors.front().toStdString();
+    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral(" nu poate fi scris: ")))
+        << boxes.errors.front().toStdString();
     EXPECT_TRUE(dm->glNumeFirma.isEmpty()) << "the verification did not start";
     EXPECT_FALSE(dm->conZuvMob.isConnected()) << "no login query reached the server";
     EXPECT_TRUE(dialog->isVisible());
@@ -239,8 +251,7 @@ TEST_F(RememberedLoginTest, AnUnwritableFolderStopsTheAttemptBeforeAnyQuery)
 
 // A link planted where the file goes, pointing at a file of the user's or at nothing: the save
 // refuses it, the file it points at stays as it was, and no file is made where it points.
-TEST_F(RememberedLoginTest, TheFileIsNeverWrittenThroughALink)
-{
+TEST_F(RememberedLoginTest, TheFileIsNeverWrittenThroughALink) {
     const QString victim = QDir(home.path()).filePath(QStringLiteral("important.txt"));
     QFile file(victim);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -255,8 +266,10 @@ TEST_F(RememberedLoginTest, TheFileIsNeverWrittenThroughALink)
         type(QStringLiteral("Firma Noua"), QStringLiteral("ana"), QStringLiteral("x"));
         pressLogin();
         ASSERT_FALSE(boxes.errors.isEmpty()) << target.toStdString();
-        EXPECT_EQ(boxes.errors.back(), QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath())
-                                           + QStringLiteral(" nu poate fi scris: este o legatura simbolica; nu se scrie prin ea."));
+        EXPECT_EQ(boxes.errors.back(),
+                  QStringLiteral("Fisierul ") + QDir::toNativeSeparators(filePath()) +
+                      QStringLiteral(
+                          " nu poate fi scris: este o legatura simbolica; nu se scrie prin ea."));
         EXPECT_TRUE(QFileInfo(filePath()).isSymLink()) << "the link is left as it is";
         dialog->hide();
     }
@@ -266,8 +279,7 @@ TEST_F(RememberedLoginTest, TheFileIsNeverWrittenThroughALink)
     EXPECT_FALSE(QFile::exists(nowhere));
 }
 
-TEST_F(RememberedLoginTest, ASuccessfulLoginIsRememberedToo)
-{
+TEST_F(RememberedLoginTest, ASuccessfulLoginIsRememberedToo) {
     LoginWorld& world = LoginWorld::get();
     showDialog();
     type(world.company("sha"), QStringLiteral("ana"), QStringLiteral("parola"));

@@ -10,8 +10,7 @@ namespace {
 // References are read byte by byte for every cell: letters of either case then a row number,
 // nothing else, within the sheet's limits. The neighbours of the letters and digits in ASCII
 // and bytes beyond it are no part of a reference.
-TEST(CellReference, LettersThenARowNumberWithinTheSheet)
-{
+TEST(CellReference, LettersThenARowNumberWithinTheSheet) {
     struct Case {
         std::string_view text;
         std::optional<sheet::CellReference> expected;
@@ -39,7 +38,9 @@ TEST(CellReference, LettersThenARowNumberWithinTheSheet)
         {"1A", std::nullopt},
         {"A", std::nullopt},
         {"", std::nullopt},
-        {"\xC3\x81" "1", std::nullopt},
+        {"\xC3\x81"
+         "1",
+         std::nullopt},
         {"A\xD9\xA1", std::nullopt},
     };
     for (const Case& c : cases) {

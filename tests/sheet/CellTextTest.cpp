@@ -21,16 +21,15 @@ struct GeneralCase {
 
 class GeneralNumber : public ::testing::TestWithParam<GeneralCase> {};
 
-TEST_P(GeneralNumber, FifteenDigitsThenExponentForm)
-{
+TEST_P(GeneralNumber, FifteenDigitsThenExponentForm) {
     EXPECT_EQ(sheet::generalNumberText(GetParam().value, ro), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GeneralNumber,
-    ::testing::Values(GeneralCase{0, "0"}, GeneralCase{1, "1"}, GeneralCase{-1, "-1"}, GeneralCase{2.5, "2,5"},
-                      GeneralCase{0.1 + 0.2, "0,3"}, GeneralCase{1234567.89, "1234567,89"},
-                      GeneralCase{-250.75, "-250,75"},
+    ::testing::Values(GeneralCase{0, "0"}, GeneralCase{1, "1"}, GeneralCase{-1, "-1"},
+                      GeneralCase{2.5, "2,5"}, GeneralCase{0.1 + 0.2, "0,3"},
+                      GeneralCase{1234567.89, "1234567,89"}, GeneralCase{-250.75, "-250,75"},
                       GeneralCase{123456789012345.0, "123456789012345"},
                       GeneralCase{999999999999999.0, "999999999999999"},
                       // 16 digits: exponent form, rounded to 15 significant digits
@@ -44,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The text takes the shortest form that reads back as the value when it has at most fifteen
 // digits, in place of rounding to fifteen digits: the two must agree for every such value. Checked
 // on values of few digits at every scale, and on random bit patterns.
-TEST(GeneralNumber, TheShortestFormOfFewDigitsIsTheFifteenDigitRounding)
-{
+TEST(GeneralNumber, TheShortestFormOfFewDigitsIsTheFifteenDigitRounding) {
     const auto digitsOf = [](const char* begin, const char* end) {
         std::string digits;
         const char* e = std::find(begin, end, 'e');
@@ -72,11 +70,13 @@ TEST(GeneralNumber, TheShortestFormOfFewDigitsIsTheFifteenDigitRounding)
             value = mantissa * std::pow(10.0, static_cast<int>(random() % 60) - 40);
         }
         char shortest[64], rounded[64];
-        const char* shortestEnd = std::to_chars(shortest, shortest + 64, value, std::chars_format::scientific).ptr;
+        const char* shortestEnd =
+            std::to_chars(shortest, shortest + 64, value, std::chars_format::scientific).ptr;
         const std::string s = digitsOf(shortest, shortestEnd);
         if (s.find('e') > 15)
             continue; // sixteen or seventeen digits: the text rounds instead
-        const char* roundedEnd = std::to_chars(rounded, rounded + 64, value, std::chars_format::scientific, 14).ptr;
+        const char* roundedEnd =
+            std::to_chars(rounded, rounded + 64, value, std::chars_format::scientific, 14).ptr;
         ASSERT_EQ(s, digitsOf(rounded, roundedEnd)) << value;
         ++compared;
     }
@@ -85,18 +85,41 @@ TEST(GeneralNumber, TheShortestFormOfFewDigitsIsTheFifteenDigitRounding)
 
 // A plain decimal as the file writes it is shown without converting it: only where that gives
 // exactly what the conversion gives, and for the forms writers use.
-TEST(GeneralNumber, APlainDecimalIsShownAsWritten)
-{
+TEST(GeneralNumber, APlainDecimalIsShownAsWritten) {
     const std::pair<const char*, const char*> cases[] = {
-        {"0", "0"}, {"5", "5"}, {"-5", "-5"}, {"461.01", "461,01"}, {"-0.5", "-0,5"}, {"1200", "1200"},
-        {"0.00001", "0,00001"}, {"0.000012345", "0,000012345"}, {"999999999999999", "999999999999999"},
-        {"0.123456789012345", "0,123456789012345"}, {"12345678.1234567", "12345678,1234567"},
+        {"0", "0"},
+        {"5", "5"},
+        {"-5", "-5"},
+        {"461.01", "461,01"},
+        {"-0.5", "-0,5"},
+        {"1200", "1200"},
+        {"0.00001", "0,00001"},
+        {"0.000012345", "0,000012345"},
+        {"999999999999999", "999999999999999"},
+        {"0.123456789012345", "0,123456789012345"},
+        {"12345678.1234567", "12345678,1234567"},
         // Left to the conversion: exponents, sixteen digits or more, zeros a writer would not
         // write, and what is no number at all.
-        {"-0", nullptr}, {"0.000001", nullptr}, {"1000000000000000", nullptr}, {"1234567890123456", nullptr},
-        {"0.1234567890123456", nullptr}, {"1E3", nullptr}, {"1e-7", nullptr}, {"007", nullptr}, {"-07", nullptr},
-        {"1.50", nullptr}, {"1.", nullptr}, {".5", nullptr}, {"+1", nullptr}, {"", nullptr}, {"-", nullptr},
-        {"1,5", nullptr}, {"1.2.3", nullptr}, {" 1", nullptr}, {"0x10", nullptr}, {"inf", nullptr},
+        {"-0", nullptr},
+        {"0.000001", nullptr},
+        {"1000000000000000", nullptr},
+        {"1234567890123456", nullptr},
+        {"0.1234567890123456", nullptr},
+        {"1E3", nullptr},
+        {"1e-7", nullptr},
+        {"007", nullptr},
+        {"-07", nullptr},
+        {"1.50", nullptr},
+        {"1.", nullptr},
+        {".5", nullptr},
+        {"+1", nullptr},
+        {"", nullptr},
+        {"-", nullptr},
+        {"1,5", nullptr},
+        {"1.2.3", nullptr},
+        {" 1", nullptr},
+        {"0x10", nullptr},
+        {"inf", nullptr},
     };
     for (const auto& [written, text] : cases) {
         const auto shown = sheet::generalTextOfDecimal(written, ro);
@@ -121,9 +144,11 @@ TEST(GeneralNumber, APlainDecimalIsShownAsWritten)
         if (exponent < 0) {
             written = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
         } else if (static_cast<std::size_t>(exponent) + 1 >= mantissa.size()) {
-            written = mantissa + std::string(static_cast<std::size_t>(exponent) + 1 - mantissa.size(), '0');
+            written = mantissa +
+                      std::string(static_cast<std::size_t>(exponent) + 1 - mantissa.size(), '0');
         } else {
-            written = mantissa.substr(0, static_cast<std::size_t>(exponent) + 1) + "." + mantissa.substr(static_cast<std::size_t>(exponent) + 1);
+            written = mantissa.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+                      mantissa.substr(static_cast<std::size_t>(exponent) + 1);
         }
         if (random() % 2)
             written = "-" + written;
@@ -135,8 +160,7 @@ TEST(GeneralNumber, APlainDecimalIsShownAsWritten)
     }
 }
 
-TEST(GeneralNumber, UsesTheGivenDecimalSeparator)
-{
+TEST(GeneralNumber, UsesTheGivenDecimalSeparator) {
     sheet::RegionalFormat us = ro;
     us.decimalSeparator = ".";
     EXPECT_EQ(sheet::generalNumberText(2.5, us), "2.5");
@@ -152,8 +176,7 @@ struct DateCase {
 
 class SerialDates : public ::testing::TestWithParam<DateCase> {};
 
-TEST_P(SerialDates, CountAsTheSpreadsheetCounts)
-{
+TEST_P(SerialDates, CountAsTheSpreadsheetCounts) {
     const DateCase& c = GetParam();
     EXPECT_EQ(sheet::numberText(c.serial, c.kind, c.date1904, ro), c.text) << c.serial;
 }
@@ -162,24 +185,23 @@ using K = sheet::NumberKind;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SerialDates,
-    ::testing::Values(DateCase{1, K::Date, false, "01.01.1900"}, DateCase{59, K::Date, false, "28.02.1900"},
-                      // the day the 1900 system counts but the calendar never had
-                      DateCase{60, K::Date, false, "29.02.1900"}, DateCase{61, K::Date, false, "01.03.1900"},
-                      DateCase{0, K::Date, false, "31.12.1899"},
-                      DateCase{46000, K::Date, false, "09.12.2025"},
-                      DateCase{46000.5, K::DateTime, false, "09.12.2025 12:00:00"},
-                      DateCase{46000.5, K::Date, false, "09.12.2025 12:00:00"},
-                      DateCase{46000, K::DateTime, false, "09.12.2025"},
-                      DateCase{46000.000011574, K::Date, false, "09.12.2025 00:00:01"},
-                      DateCase{2958465.999988426, K::Date, false, "31.12.9999 23:59:59"},
-                      DateCase{2958466, K::Date, false, "2958466"}, DateCase{-1, K::Date, false, "-1"},
-                      DateCase{0, K::Date, true, "01.01.1904"}, DateCase{44538, K::Date, true, "09.12.2025"},
-                      DateCase{0.75, K::Time, false, "18:00:00"}, DateCase{1.25, K::Time, false, "06:00:00"},
-                      DateCase{0.999999999, K::Time, false, "00:00:00"},
-                      DateCase{12.5, K::Other, false, "12,5"}));
+    ::testing::Values(
+        DateCase{1, K::Date, false, "01.01.1900"}, DateCase{59, K::Date, false, "28.02.1900"},
+        // the day the 1900 system counts but the calendar never had
+        DateCase{60, K::Date, false, "29.02.1900"}, DateCase{61, K::Date, false, "01.03.1900"},
+        DateCase{0, K::Date, false, "31.12.1899"}, DateCase{46000, K::Date, false, "09.12.2025"},
+        DateCase{46000.5, K::DateTime, false, "09.12.2025 12:00:00"},
+        DateCase{46000.5, K::Date, false, "09.12.2025 12:00:00"},
+        DateCase{46000, K::DateTime, false, "09.12.2025"},
+        DateCase{46000.000011574, K::Date, false, "09.12.2025 00:00:01"},
+        DateCase{2958465.999988426, K::Date, false, "31.12.9999 23:59:59"},
+        DateCase{2958466, K::Date, false, "2958466"}, DateCase{-1, K::Date, false, "-1"},
+        DateCase{0, K::Date, true, "01.01.1904"}, DateCase{44538, K::Date, true, "09.12.2025"},
+        DateCase{0.75, K::Time, false, "18:00:00"}, DateCase{1.25, K::Time, false, "06:00:00"},
+        DateCase{0.999999999, K::Time, false, "00:00:00"},
+        DateCase{12.5, K::Other, false, "12,5"}));
 
-TEST(RegionalFormat, PatternsAndAmPm)
-{
+TEST(RegionalFormat, PatternsAndAmPm) {
     sheet::RegionalFormat us{"%m/%d/%Y", "%I:%M:%S %p", ".", "AM", "PM"};
     EXPECT_EQ(sheet::numberText(46000.75, K::Date, false, us), "12/09/2025 06:00:00 PM");
     EXPECT_EQ(sheet::numberText(0.0, K::Time, false, us), "12:00:00 AM");

@@ -6,8 +6,7 @@ namespace {
 
 using K = sheet::NumberKind;
 
-TEST(NumberFormat, BuiltInIds)
-{
+TEST(NumberFormat, BuiltInIds) {
     for (int id : {14, 15, 16, 17, 27, 30, 36, 50, 58})
         EXPECT_EQ(sheet::builtInKind(id), K::Date) << id;
     for (int id : {18, 19, 20, 21, 45, 46, 47})
@@ -17,8 +16,7 @@ TEST(NumberFormat, BuiltInIds)
         EXPECT_EQ(sheet::builtInKind(id), K::Other) << id;
 }
 
-TEST(NumberFormat, CustomCodes)
-{
+TEST(NumberFormat, CustomCodes) {
     const std::pair<const char*, K> cases[] = {
         {"dd/mm/yyyy", K::Date},
         {"d-mmm-yy", K::Date},
@@ -36,12 +34,12 @@ TEST(NumberFormat, CustomCodes)
         {"@", K::Other},
         {"#,##0.00", K::Other},
         {"0.00%", K::Other},
-        {"\"day \"0", K::Other},         // quoted text
-        {"0\\d", K::Other},              // an escaped d
-        {"0_m", K::Other},               // a space as wide as m
-        {"0*d", K::Other},               // a fill character
+        {"\"day \"0", K::Other}, // quoted text
+        {"0\\d", K::Other},      // an escaped d
+        {"0_m", K::Other},       // a space as wide as m
+        {"0*d", K::Other},       // a fill character
         {"[Red]0.00;[Blue]-0.00", K::Other},
-        {"0;dd/mm/yyyy", K::Other},      // only the first section decides
+        {"0;dd/mm/yyyy", K::Other}, // only the first section decides
         {"[$-F800]dddd, mmmm dd, yyyy", K::Date},
     };
     for (const auto& [code, kind] : cases)

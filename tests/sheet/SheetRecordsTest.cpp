@@ -9,11 +9,11 @@
 namespace {
 
 // Fields of every length class read back as written, absent ones as absent, records in order.
-TEST(SheetRecords, FieldsReadBackAsWritten)
-{
+TEST(SheetRecords, FieldsReadBackAsWritten) {
     const std::vector<std::optional<std::string>> fields = {
-        std::nullopt, std::string(), std::string("A1"), std::string(252, 'a'), std::string(253, 'b'),
-        std::string(254, 'c'), std::string(255, 'd'), std::string(70000, 'e'), std::string("\xFD\xFE\xFF", 3),
+        std::nullopt,          std::string(),           std::string("A1"),
+        std::string(252, 'a'), std::string(253, 'b'),   std::string(254, 'c'),
+        std::string(255, 'd'), std::string(70000, 'e'), std::string("\xFD\xFE\xFF", 3),
     };
     sheet::SheetRecordWriter out;
     for (const auto& f : fields) {

@@ -9,12 +9,13 @@ namespace {
 // More cells than one storage block holds, rows of uneven width, and texts both kept by the
 // sheet and shown from the shared table (given at the end, as the reader gives it): every cell
 // reads back, also after the sheet moves.
-TEST(SheetStorage, EveryCellReadsBackAcrossBlocksAndMoves)
-{
+TEST(SheetStorage, EveryCellReadsBackAcrossBlocksAndMoves) {
     sheet::Sheet built;
     const auto expected = [](std::uint32_t row, std::uint32_t column) {
-        return column % 7 == 0 ? std::string(column % 2 ? "shared one, long enough to need the heap" : "shared zero")
-                               : "r" + std::to_string(row) + "c" + std::to_string(column) + std::string(row % 5, '.');
+        return column % 7 == 0 ? std::string(column % 2 ? "shared one, long enough to need the heap"
+                                                        : "shared zero")
+                               : "r" + std::to_string(row) + "c" + std::to_string(column) +
+                                     std::string(row % 5, '.');
     };
     const auto width = [](std::uint32_t row) { return row % 10 == 0 ? 16384u : 1 + row % 900; };
     for (std::uint32_t row = 1; row <= 60; ++row) {
@@ -26,7 +27,8 @@ TEST(SheetStorage, EveryCellReadsBackAcrossBlocksAndMoves)
                 built.addCell(column, expected(row, column));
         }
     }
-    built.resolveSharedStrings({"shared zero", "shared one, long enough to need the heap"}, "part.xml");
+    built.resolveSharedStrings({"shared zero", "shared one, long enough to need the heap"},
+                               "part.xml");
     const sheet::Sheet s = std::move(built);
     ASSERT_EQ(s.rows().size(), 60u);
     EXPECT_EQ(s.lastRowNumber(), 120u);
@@ -43,8 +45,7 @@ TEST(SheetStorage, EveryCellReadsBackAcrossBlocksAndMoves)
     }
 }
 
-TEST(SheetStorage, EmptyTextsAndEmptyRows)
-{
+TEST(SheetStorage, EmptyTextsAndEmptyRows) {
     sheet::Sheet s;
     s.addRow(1);
     s.addRow(3);

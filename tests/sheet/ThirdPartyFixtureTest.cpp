@@ -6,10 +6,10 @@ namespace {
 
 // A workbook saved by another writer (openpyxl, from Debian's python3-openpyxl): dates with
 // custom formats, a 16-digit number and the same as text, a second sheet that is not active.
-TEST(ThirdPartyWorkbook, ReadsAsThatWriterSavedIt)
-{
+TEST(ThirdPartyWorkbook, ReadsAsThatWriterSavedIt) {
     const sheet::RegionalFormat ro{"%d.%m.%Y", "%H:%M:%S", ",", "AM", "PM"};
-    const sheet::Sheet s = sheet::readActiveSheet(WTALVERA_FIXTURES_DIR "/receipts-openpyxl.xlsx", ro);
+    const sheet::Sheet s =
+        sheet::readActiveSheet(WTALVERA_FIXTURES_DIR "/receipts-openpyxl.xlsx", ro);
     EXPECT_EQ(s.name, "Incasari");
     ASSERT_EQ(s.lastRowNumber(), 3u);
     const auto text = [&](std::uint32_t row, std::uint32_t column) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheet/SheetError.h"
 #include "detail/XmlReader.h"
+#include "sheet/SheetError.h"
 
 #include <functional>
 #include <string>
@@ -10,23 +10,20 @@
 // the same document can be compared as strings.
 class XmlEvents : public sheet::XmlHandler {
 public:
-    void start(std::string_view name, const sheet::XmlAttributes& attributes) override
-    {
+    void start(std::string_view name, const sheet::XmlAttributes& attributes) override {
         flush();
         log += "<" + std::string(name);
         for (const sheet::XmlAttribute& a : attributes)
             log += " " + std::string(a.name) + "=[" + std::string(a.value) + "]";
         log += ">\n";
     }
-    void end(std::string_view name) override
-    {
+    void end(std::string_view name) override {
         flush();
         log += "</" + std::string(name) + ">\n";
     }
     void text(std::string_view t) override { m_text.append(t); }
 
-    std::string finished()
-    {
+    std::string finished() {
         flush();
         return log;
     }
@@ -34,8 +31,7 @@ public:
     std::string log;
 
 private:
-    void flush()
-    {
+    void flush() {
         if (!m_text.empty())
             log += "text[" + m_text + "]\n";
         m_text.clear();
@@ -47,8 +43,7 @@ private:
 // `after` sees the parser once it has read the whole document.
 template <typename Parser>
 bool readInChunks(std::string_view xml, std::size_t chunk, std::string& result,
-                  const std::function<void(const Parser&)>& after = {})
-{
+                  const std::function<void(const Parser&)>& after = {}) {
     XmlEvents events;
     try {
         Parser parser("part.xml", events);

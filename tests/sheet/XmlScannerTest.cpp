@@ -1,8 +1,8 @@
 #include "XmlEvents.h"
 
-#include "sheet/SheetError.h"
 #include "detail/XmlReader.h"
 #include "detail/XmlScanner.h"
+#include "sheet/SheetError.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,7 @@ struct Reading {
     std::string events; // or the error
 };
 
-template <typename Parser>
-Reading readWith(std::string_view xml, std::size_t chunk)
-{
+template <typename Parser> Reading readWith(std::string_view xml, std::size_t chunk) {
     Reading r;
     r.ok = readInChunks<Parser>(xml, chunk, r.events);
     return r;
@@ -106,8 +104,7 @@ const char* const malformed[] = {
     "<a/ >",
 };
 
-std::string printable(std::string_view s)
-{
+std::string printable(std::string_view s) {
     std::string out;
     for (const char c : s) {
         const auto u = static_cast<unsigned char>(c);
@@ -123,31 +120,35 @@ std::string printable(std::string_view s)
     return out;
 }
 
-TEST(XmlScanner, ReadsWhatExpatReadsInEveryChunking)
-{
+TEST(XmlScanner, ReadsWhatExpatReadsInEveryChunking) {
     for (const std::string_view xml : wellFormed) {
         const Reading reference = readWith<sheet::XmlReader>(xml, xml.size() + 1);
         ASSERT_TRUE(reference.ok) << printable(xml) << ": " << reference.events;
         for (std::size_t chunk = 1; chunk <= xml.size() + 1; ++chunk) {
             const Reading scanned = readWith<sheet::XmlScanner>(xml, chunk);
-            ASSERT_TRUE(scanned.ok) << printable(xml) << " in chunks of " << chunk << ": " << scanned.events;
-            ASSERT_EQ(scanned.events, reference.events) << printable(xml) << " in chunks of " << chunk;
+            ASSERT_TRUE(scanned.ok)
+                << printable(xml) << " in chunks of " << chunk << ": " << scanned.events;
+            ASSERT_EQ(scanned.events, reference.events)
+                << printable(xml) << " in chunks of " << chunk;
         }
     }
 }
 
-TEST(XmlScanner, ReadsWhatExpatReadsInLargeChunks)
-{
+TEST(XmlScanner, ReadsWhatExpatReadsInLargeChunks) {
     // Chunks larger than a token: a token cut at a chunk's end is completed from the next chunk's
     // front, and tokens longer than that front (long values, tags, comments) take several turns.
     std::string xml = "<?xml version=\"1.0\"?>\n<x:r xmlns:x=\"urn:x\">";
     for (int i = 0; i < 60; ++i) {
         const std::string n = std::to_string(i);
         xml += "<x:row r=\"" + n + "\"><x:c r=\"A" + n + "\" t=\"s\"><x:v>" + n + "</x:v></x:c>";
-        xml += "<c v=\"" + std::string(static_cast<std::size_t>(i) * 37, 'v') + "&amp;&#x41;\r\n\"/>";
-        xml += "<t>" + std::string(static_cast<std::size_t>(i % 7) * 101, 't') + "&lt;\r\n\xC8\x98]</t>";
-        xml += "<!--" + std::string(static_cast<std::size_t>(i % 5) * 203, '-' + 1) + "--><![CDATA[" + n + "]]]]>";
-        xml += "<" + std::string(static_cast<std::size_t>(i % 3) * 300 + 1, 'n') + " a=\"1\"/></x:row>";
+        xml +=
+            "<c v=\"" + std::string(static_cast<std::size_t>(i) * 37, 'v') + "&amp;&#x41;\r\n\"/>";
+        xml += "<t>" + std::string(static_cast<std::size_t>(i % 7) * 101, 't') +
+               "&lt;\r\n\xC8\x98]</t>";
+        xml += "<!--" + std::string(static_cast<std::size_t>(i % 5) * 203, '-' + 1) +
+               "--><![CDATA[" + n + "]]]]>";
+        xml += "<" + std::string(static_cast<std::size_t>(i % 3) * 300 + 1, 'n') +
+               " a=\"1\"/></x:row>";
     }
     xml += "</x:r>";
     const Reading reference = readWith<sheet::XmlReader>(xml, xml.size() + 1);
@@ -159,36 +160,43 @@ TEST(XmlScanner, ReadsWhatExpatReadsInLargeChunks)
     }
 }
 
-TEST(XmlScanner, RefusesWhatExpatRefusesInEveryChunking)
-{
+TEST(XmlScanner, RefusesWhatExpatRefusesInEveryChunking) {
     for (const std::string_view xml : malformed) {
         ASSERT_FALSE(readWith<sheet::XmlReader>(xml, xml.size() + 1).ok) << printable(xml);
         for (std::size_t chunk = 1; chunk <= xml.size() + 1; ++chunk) {
             const Reading scanned = readWith<sheet::XmlScanner>(xml, chunk);
-            ASSERT_FALSE(scanned.ok) << printable(xml) << " in chunks of " << chunk << " read as " << scanned.events;
-            EXPECT_EQ(scanned.events.rfind("The workbook part part.xml is not well-formed XML (line ", 0), 0u) << scanned.events;
+            ASSERT_FALSE(scanned.ok)
+                << printable(xml) << " in chunks of " << chunk << " read as " << scanned.events;
+            EXPECT_EQ(
+                scanned.events.rfind("The workbook part part.xml is not well-formed XML (line ", 0),
+                0u)
+                << scanned.events;
         }
     }
 }
 
-TEST(XmlScanner, NamesTheLineOfAnError)
-{
+TEST(XmlScanner, NamesTheLineOfAnError) {
     const Reading r = readWith<sheet::XmlScanner>("<a>\n<b>\n\n</c></a>", 3);
-    EXPECT_EQ(r.events, "The workbook part part.xml is not well-formed XML (line 4): the element <b> is closed by </c>");
+    EXPECT_EQ(r.events, "The workbook part part.xml is not well-formed XML (line 4): the element "
+                        "<b> is closed by </c>");
 }
 
-TEST(XmlScanner, RefusesADocumentTypeAndOtherEncodings)
-{
-    EXPECT_EQ(readWith<sheet::XmlScanner>(R"(<?xml version="1.0"?><!DOCTYPE a [<!ENTITY e "x">]><a>&e;</a>)", 7).events,
-              "The workbook part part.xml declares a document type, which a workbook never does; the file is refused");
-    EXPECT_EQ(readWith<sheet::XmlScanner>(R"(<?xml version="1.0" encoding="ISO-8859-1"?><a/>)", 100).events,
-              "The workbook part part.xml is written in the encoding ISO-8859-1; only UTF-8 is read");
+TEST(XmlScanner, RefusesADocumentTypeAndOtherEncodings) {
+    EXPECT_EQ(readWith<sheet::XmlScanner>(
+                  R"(<?xml version="1.0"?><!DOCTYPE a [<!ENTITY e "x">]><a>&e;</a>)", 7)
+                  .events,
+              "The workbook part part.xml declares a document type, which a workbook never does; "
+              "the file is refused");
+    EXPECT_EQ(
+        readWith<sheet::XmlScanner>(R"(<?xml version="1.0" encoding="ISO-8859-1"?><a/>)", 100)
+            .events,
+        "The workbook part part.xml is written in the encoding ISO-8859-1; only UTF-8 is read");
     EXPECT_EQ(readWith<sheet::XmlScanner>(std::string("\xFF\xFE<\0a\0/\0>\0", 10), 100).events,
-              "The workbook part part.xml is not well-formed XML (line 1): it is encoded in UTF-16; only UTF-8 is read");
+              "The workbook part part.xml is not well-formed XML (line 1): it is encoded in "
+              "UTF-16; only UTF-8 is read");
 }
 
-TEST(XmlScanner, HoldsNoMoreThanOneTagWhileTheRestArrives)
-{
+TEST(XmlScanner, HoldsNoMoreThanOneTagWhileTheRestArrives) {
     // A tag that never closes is refused once it passes the cap, not buffered to the end.
     XmlEvents events;
     sheet::XmlScanner scanner("part.xml", events);
@@ -201,17 +209,16 @@ TEST(XmlScanner, HoldsNoMoreThanOneTagWhileTheRestArrives)
     } catch (const sheet::SheetError& e) {
         error = e.what();
     }
-    EXPECT_EQ(error, "The workbook part part.xml is not well-formed XML (line 1): it has a tag or reference longer than 1048576 bytes");
+    EXPECT_EQ(error, "The workbook part part.xml is not well-formed XML (line 1): it has a tag or "
+                     "reference longer than 1048576 bytes");
 }
 
-TEST(XmlScanner, StreamsLongTextWithoutHoldingIt)
-{
+TEST(XmlScanner, StreamsLongTextWithoutHoldingIt) {
     // Text, CDATA and comments of any length pass through in pieces.
     struct Longest : sheet::XmlHandler {
         void start(std::string_view, const sheet::XmlAttributes&) override {}
         void end(std::string_view) override {}
-        void text(std::string_view t) override
-        {
+        void text(std::string_view t) override {
             total += t.size();
             longest = std::max(longest, t.size());
         }

@@ -13,8 +13,7 @@ namespace {
 using ZipPackageTest = SheetFixture;
 
 // Text that deflates poorly, so that an entry of a few megabytes comes in many chunks.
-std::string noise(std::size_t size)
-{
+std::string noise(std::size_t size) {
     std::mt19937 random(7);
     std::string text(size, ' ');
     for (char& c : text)
@@ -22,15 +21,14 @@ std::string noise(std::size_t size)
     return text;
 }
 
-std::string readAheadAll(const sheet::ZipPackage& package, const std::string& name, std::uint64_t maxBytes)
-{
+std::string readAheadAll(const sheet::ZipPackage& package, const std::string& name,
+                         std::uint64_t maxBytes) {
     std::string out;
     package.readAhead(name, maxBytes, [&](std::string_view chunk) { out.append(chunk); });
     return out;
 }
 
-TEST_F(ZipPackageTest, ReadingAheadGivesTheEntryAsReadingDoes)
-{
+TEST_F(ZipPackageTest, ReadingAheadGivesTheEntryAsReadingDoes) {
     const std::string big = noise(5 << 20);
     XlsxBuilder book;
     book.part("big.txt", big).part("empty.txt", "");
@@ -41,8 +39,7 @@ TEST_F(ZipPackageTest, ReadingAheadGivesTheEntryAsReadingDoes)
     EXPECT_EQ(package.readAll("big.txt", 1ull << 30), big) << "the package reads on afterwards";
 }
 
-TEST_F(ZipPackageTest, ReadingAheadEndsAtTheFirstError)
-{
+TEST_F(ZipPackageTest, ReadingAheadEndsAtTheFirstError) {
     XlsxBuilder book;
     book.part("big.txt", noise(5 << 20));
     book.write(path());
@@ -64,7 +61,8 @@ TEST_F(ZipPackageTest, ReadingAheadEndsAtTheFirstError)
         readAheadAll(package, "big.txt", 1 << 20);
         FAIL() << "read past the cap";
     } catch (const sheet::SheetError& e) {
-        EXPECT_STREQ(e.what(), "The workbook part big.txt inflates to more than 1048576 bytes; the file is not a workbook this program reads");
+        EXPECT_STREQ(e.what(), "The workbook part big.txt inflates to more than 1048576 bytes; the "
+                               "file is not a workbook this program reads");
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 
@@ -82,7 +80,8 @@ TEST_F(ZipPackageTest, ReadingAheadEndsAtTheFirstError)
         readAheadAll(damaged, "big.txt", 1ull << 30);
         FAIL() << "read damaged data";
     } catch (const sheet::SheetError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("The workbook part big.txt is damaged: ", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("The workbook part big.txt is damaged: ", 0), 0u)
+            << e.what();
     }
 }
 

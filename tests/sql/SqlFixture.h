@@ -18,15 +18,13 @@ public:
     static QJsonObject receipt(const QString& date, const QString& nr, const QString& amount,
                                const QString& invoice);
     // The row with one key's text changed.
-    static QJsonObject with(QJsonObject row, const QString& key, const QString& value)
-    {
+    static QJsonObject with(QJsonObject row, const QString& key, const QString& value) {
         row[key] = value;
         return row;
     }
 
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         scratch.run(QStringLiteral(R"(
             insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) values
                 ('2026-01-10', 'FactCI', 'F1', 1000, 'RON', 'Client Unu'),
@@ -37,23 +35,23 @@ protected:
                 ('2026-01-06', 'FactCI', 'F5', 80, 'RON', 'Client Cinci'),
                 ('2026-01-07', 'FactCE', 'F5', 90, 'RON', 'Furnizor Cinci');
         )"));
-        logIns.setSql(QStringLiteral("SELECT * FROM o_incasari_deb_cred_diversi_log_ins(:pjsonincasdebcred)"));
-        generate.setSql(QStringLiteral(
-            "SELECT * FROM o_generare_incasare_deb_cred_diversi(:pemitent, :pdatachinc, :pnrchinc)"));
+        logIns.setSql(QStringLiteral(
+            "SELECT * FROM o_incasari_deb_cred_diversi_log_ins(:pjsonincasdebcred)"));
+        generate.setSql(
+            QStringLiteral("SELECT * FROM o_generare_incasare_deb_cred_diversi(:pemitent, "
+                           ":pdatachinc, :pnrchinc)"));
     }
 
-    void takeIn(const QString& json)
-    {
+    void takeIn(const QString& json) {
         logIns.setParam(QStringLiteral("pJsonIncasDebCred"), db::ParamValue::longText(json));
         logIns.execute();
     }
-    void takeIn(const QJsonArray& rows)
-    {
+    void takeIn(const QJsonArray& rows) {
         takeIn(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
     }
 
-    void generateFor(const QDate& date, const QString& nr, const QString& user = QStringLiteral("demo"))
-    {
+    void generateFor(const QDate& date, const QString& nr,
+                     const QString& user = QStringLiteral("demo")) {
         generate.setParam(QStringLiteral("pEmitent"), db::ParamValue::longText(user));
         generate.setParam(QStringLiteral("pDataChInc"), db::ParamValue::date(date));
         generate.setParam(QStringLiteral("pNrChInc"), db::ParamValue::longText(nr));
@@ -61,8 +59,7 @@ protected:
     }
 
     // The generation's error message, or "<no error>" when it succeeded.
-    QString failureOf(const QDate& date, const QString& nr)
-    {
+    QString failureOf(const QDate& date, const QString& nr) {
         try {
             generateFor(date, nr);
         } catch (const db::DbError& e) {
@@ -72,17 +69,19 @@ protected:
     }
 
     QString server(const QString& sql) const { return scratch.scalar(sql); }
-    int logCount() const { return server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi")).toInt(); }
+    int logCount() const {
+        return server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi")).toInt();
+    }
 
     testing_support::ScratchDatabase scratch;
-    db::PgConnection connection{QStringLiteral("conZuv"), db::ConnectionMode::PerRequest, scratch.settings()};
+    db::PgConnection connection{QStringLiteral("conZuv"), db::ConnectionMode::PerRequest,
+                                scratch.settings()};
     db::PgFunctionCall logIns{connection, QStringLiteral("o_incasari_deb_cred_diversi_log_ins")};
     db::PgFunctionCall generate{connection, QStringLiteral("o_generare_incasare_deb_cred_diversi")};
 };
 
-inline QJsonObject CompanyFixture::receipt(const QString& date, const QString& nr, const QString& amount,
-                           const QString& invoice)
-{
+inline QJsonObject CompanyFixture::receipt(const QString& date, const QString& nr,
+                                           const QString& amount, const QString& invoice) {
     return QJsonObject{{QStringLiteral("dataDoc"), date},
                        {QStringLiteral("nrDoc"), nr},
                        {QStringLiteral("orderId"), QString(QStringLiteral("CMD-") + nr)},

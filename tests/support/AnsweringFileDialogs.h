@@ -14,8 +14,7 @@ public:
     ~AnsweringFileDialogs() override { install(nullptr); }
 
     void setNextFileName(const QString& name) { m_next = name; }
-    QString openFileName(QWidget*) override
-    {
+    QString openFileName(QWidget*) override {
         ++asked;
         return m_next;
     }

@@ -20,8 +20,7 @@ namespace testing_support {
 namespace {
 
 // Reads exactly n bytes through `read` (plain or TLS); false when the peer is gone.
-bool readExactly(const std::function<int(char*, int)>& read, char* into, int n)
-{
+bool readExactly(const std::function<int(char*, int)>& read, char* into, int n) {
     int done = 0;
     while (done < n) {
         const int got = read(into + done, n - done);
@@ -32,10 +31,11 @@ bool readExactly(const std::function<int(char*, int)>& read, char* into, int n)
     return true;
 }
 
-std::uint32_t bigEndian(const char* p)
-{
-    return (std::uint32_t{static_cast<unsigned char>(p[0])} << 24) | (std::uint32_t{static_cast<unsigned char>(p[1])} << 16)
-           | (std::uint32_t{static_cast<unsigned char>(p[2])} << 8) | std::uint32_t{static_cast<unsigned char>(p[3])};
+std::uint32_t bigEndian(const char* p) {
+    return (std::uint32_t{static_cast<unsigned char>(p[0])} << 24) |
+           (std::uint32_t{static_cast<unsigned char>(p[1])} << 16) |
+           (std::uint32_t{static_cast<unsigned char>(p[2])} << 8) |
+           std::uint32_t{static_cast<unsigned char>(p[3])};
 }
 
 } // namespace
@@ -43,12 +43,12 @@ std::uint32_t bigEndian(const char* p)
 ImpostorServer::ImpostorServer(Tls tls, const std::string& workDir)
     : m_tls(tls)
     , m_certificate(workDir + "/impostor.crt")
-    , m_key(workDir + "/impostor.key")
-{
+    , m_key(workDir + "/impostor.key") {
     if (tls == Tls::OwnCertificate) {
-        const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                                    "subjectAltName=IP:127.0.0.1 -keyout '" + m_key + "' -out '" + m_certificate
-                                    + "' >/dev/null 2>&1";
+        const std::string command =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+            "subjectAltName=IP:127.0.0.1 -keyout '" +
+            m_key + "' -out '" + m_certificate + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("openssl could not make the impostor's certificate");
     }
@@ -56,22 +56,19 @@ ImpostorServer::ImpostorServer(Tls tls, const std::string& workDir)
     m_thread = std::thread([this] { serve(); });
 }
 
-ImpostorServer::~ImpostorServer()
-{
+ImpostorServer::~ImpostorServer() {
     m_stopping = true;
     ::shutdown(m_listener, SHUT_RDWR);
     m_thread.join();
     ::close(m_listener);
 }
 
-std::string ImpostorServer::passwordsReceived() const
-{
+std::string ImpostorServer::passwordsReceived() const {
     std::lock_guard lock(m_mutex);
     return m_passwords;
 }
 
-void ImpostorServer::serve()
-{
+void ImpostorServer::serve() {
     while (!m_stopping) {
         pollfd waiting{m_listener, POLLIN, 0};
         if (::poll(&waiting, 1, 100) <= 0)
@@ -84,9 +81,10 @@ void ImpostorServer::serve()
     }
 }
 
-void ImpostorServer::converse(int client)
-{
-    std::function<int(char*, int)> read = [client](char* p, int n) { return static_cast<int>(::recv(client, p, static_cast<std::size_t>(n), 0)); };
+void ImpostorServer::converse(int client) {
+    std::function<int(char*, int)> read = [client](char* p, int n) {
+        return static_cast<int>(::recv(client, p, static_cast<std::size_t>(n), 0));
+    };
     std::function<int(const char*, int)> write = [client](const char* p, int n) {
         return static_cast<int>(::send(client, p, static_cast<std::size_t>(n), MSG_NOSIGNAL));
     };
@@ -103,8 +101,10 @@ void ImpostorServer::converse(int client)
         } else {
             write("S", 1);
             context.reset(SSL_CTX_new(TLS_server_method()));
-            if (!context || SSL_CTX_use_certificate_file(context.get(), m_certificate.c_str(), SSL_FILETYPE_PEM) != 1
-                || SSL_CTX_use_PrivateKey_file(context.get(), m_key.c_str(), SSL_FILETYPE_PEM) != 1)
+            if (!context ||
+                SSL_CTX_use_certificate_file(context.get(), m_certificate.c_str(),
+                                             SSL_FILETYPE_PEM) != 1 ||
+                SSL_CTX_use_PrivateKey_file(context.get(), m_key.c_str(), SSL_FILETYPE_PEM) != 1)
                 return;
             tls.reset(SSL_new(context.get()));
             SSL_set_fd(tls.get(), client);

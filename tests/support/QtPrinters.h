@@ -5,7 +5,6 @@
 #include <ostream>
 
 // Lets GoogleTest print a QString as text in its failure messages.
-inline void PrintTo(const QString& value, std::ostream* os)
-{
+inline void PrintTo(const QString& value, std::ostream* os) {
     *os << '"' << value.toStdString() << '"';
 }

@@ -19,13 +19,11 @@ public:
     void error(QWidget*, const QString& text) override { errors << text; }
     void information(QWidget*, const QString& text) override { informations << text; }
     // Recorded as an information, its details kept beside it.
-    void informationWithDetails(QWidget*, const QString& text, const QString& details) override
-    {
+    void informationWithDetails(QWidget*, const QString& text, const QString& details) override {
         informations << text;
         informationDetails << details;
     }
-    bool confirm(QWidget*, const QString& text) override
-    {
+    bool confirm(QWidget*, const QString& text) override {
         questions << text;
         if (answers.empty())
             return true;

@@ -40,5 +40,4 @@ private:
     QString m_name;
 };
 
-
 } // namespace testing_support

@@ -6,13 +6,11 @@
 
 namespace testing_support {
 
-SilentServer::SilentServer()
-{
+SilentServer::SilentServer() {
     m_listener = listenOnLoopback(m_port);
 }
 
-SilentServer::~SilentServer()
-{
+SilentServer::~SilentServer() {
     ::close(m_listener);
 }
 

@@ -15,8 +15,7 @@ namespace testing_support {
 
 namespace {
 
-sockaddr_in address(const std::string& host, int port)
-{
+sockaddr_in address(const std::string& host, int port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -26,8 +25,7 @@ sockaddr_in address(const std::string& host, int port)
 }
 
 // Writes all of it; false once the peer is gone.
-bool sendAll(int fd, const char* data, ssize_t size)
-{
+bool sendAll(int fd, const char* data, ssize_t size) {
     while (size > 0) {
         const ssize_t n = ::send(fd, data, static_cast<std::size_t>(size), MSG_NOSIGNAL);
         if (n <= 0)
@@ -42,25 +40,23 @@ bool sendAll(int fd, const char* data, ssize_t size)
 
 TcpProxy::TcpProxy(std::string targetHost, int targetPort)
     : m_targetHost(std::move(targetHost))
-    , m_targetPort(targetPort)
-{
+    , m_targetPort(targetPort) {
     start();
 }
 
-TcpProxy::~TcpProxy()
-{
+TcpProxy::~TcpProxy() {
     stop();
 }
 
-void TcpProxy::start()
-{
+void TcpProxy::start() {
     if (m_thread.joinable())
         return;
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int yes = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in local = address("127.0.0.1", m_port);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || ::listen(listener, 16) != 0) {
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::listen(listener, 16) != 0) {
         ::close(listener);
         throw std::runtime_error("TcpProxy: cannot listen on port " + std::to_string(m_port));
     }
@@ -74,8 +70,7 @@ void TcpProxy::start()
     m_thread = std::thread([this, listener] { run(listener); });
 }
 
-void TcpProxy::stop()
-{
+void TcpProxy::stop() {
     if (!m_thread.joinable())
         return;
     const char byte = 0;
@@ -85,8 +80,7 @@ void TcpProxy::stop()
     ::close(m_wake[1]);
 }
 
-void TcpProxy::run(int listener)
-{
+void TcpProxy::run(int listener) {
     std::map<int, int> peer; // each relayed socket and the one it relays to
     for (;;) {
         std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
@@ -102,7 +96,8 @@ void TcpProxy::run(int listener)
             const int client = ::accept(listener, nullptr, nullptr);
             const int server = ::socket(AF_INET, SOCK_STREAM, 0);
             const sockaddr_in target = address(m_targetHost, m_targetPort);
-            if (client >= 0 && ::connect(server, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
+            if (client >= 0 &&
+                ::connect(server, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
                 peer[client] = server;
                 peer[server] = client;
             } else {
@@ -118,7 +113,9 @@ void TcpProxy::run(int listener)
             const std::uint64_t budget = m_budget;
             if (budget == 0)
                 break;
-            const ssize_t n = ::recv(fds[i].fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, budget)), 0);
+            const ssize_t n =
+                ::recv(fds[i].fd, buffer,
+                       static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, budget)), 0);
             if (n > 0 && budget != UINT64_MAX)
                 m_budget = budget - static_cast<std::uint64_t>(n);
             const int other = peer[fds[i].fd];

@@ -5,8 +5,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The remembered-login file goes to a configuration home of the test's own, never the user's.

@@ -20,16 +20,24 @@ const char* const workbook = R"(<?xml version="1.0" encoding="UTF-8" standalone=
 const char* const workbookRels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/><Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)";
 
-std::string escape(const std::string& text)
-{
+std::string escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -37,8 +45,8 @@ std::string escape(const std::string& text)
 
 } // namespace
 
-XlsxBuilder XlsxBuilder::standard(const std::string& sheetData, const std::string& strings, const std::string& styleXml)
-{
+XlsxBuilder XlsxBuilder::standard(const std::string& sheetData, const std::string& strings,
+                                  const std::string& styleXml) {
     XlsxBuilder b;
     b.part("[Content_Types].xml", contentTypes);
     b.part("_rels/.rels", rootRels);
@@ -52,20 +60,17 @@ XlsxBuilder XlsxBuilder::standard(const std::string& sheetData, const std::strin
     return b;
 }
 
-XlsxBuilder& XlsxBuilder::part(const std::string& name, const std::string& content)
-{
+XlsxBuilder& XlsxBuilder::part(const std::string& name, const std::string& content) {
     m_parts[name] = content;
     return *this;
 }
 
-XlsxBuilder& XlsxBuilder::remove(const std::string& name)
-{
+XlsxBuilder& XlsxBuilder::remove(const std::string& name) {
     m_parts.erase(name);
     return *this;
 }
 
-XlsxBuilder& XlsxBuilder::rename(const std::string& from, const std::string& to)
-{
+XlsxBuilder& XlsxBuilder::rename(const std::string& from, const std::string& to) {
     auto node = m_parts.extract(from);
     if (node.empty())
         throw std::runtime_error("no part " + from);
@@ -74,8 +79,7 @@ XlsxBuilder& XlsxBuilder::rename(const std::string& from, const std::string& to)
     return *this;
 }
 
-void XlsxBuilder::write(const std::string& path) const
-{
+void XlsxBuilder::write(const std::string& path) const {
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip)
@@ -94,33 +98,33 @@ void XlsxBuilder::write(const std::string& path) const
     }
 }
 
-std::string XlsxBuilder::worksheet(const std::string& sheetData, const std::string& before)
-{
+std::string XlsxBuilder::worksheet(const std::string& sheetData, const std::string& before) {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-           R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-           + before + "<sheetData>" + sheetData + "</sheetData></worksheet>";
+           R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+           before + "<sheetData>" + sheetData + "</sheetData></worksheet>";
 }
 
-std::string XlsxBuilder::sharedStrings(std::initializer_list<std::string> items)
-{
+std::string XlsxBuilder::sharedStrings(std::initializer_list<std::string> items) {
     return sharedStrings(std::vector<std::string>(items));
 }
 
-std::string XlsxBuilder::sharedStrings(const std::vector<std::string>& items)
-{
-    std::string xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+std::string XlsxBuilder::sharedStrings(const std::vector<std::string>& items) {
+    std::string xml =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
     for (const std::string& item : items)
         xml += "<si><t xml:space=\"preserve\">" + escape(item) + "</t></si>";
     return xml + "</sst>";
 }
 
-std::string XlsxBuilder::styles(std::initializer_list<int> ids, const std::map<int, std::string>& custom)
-{
-    std::string xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+std::string XlsxBuilder::styles(std::initializer_list<int> ids,
+                                const std::map<int, std::string>& custom) {
+    std::string xml =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
     if (!custom.empty()) {
         xml += "<numFmts count=\"" + std::to_string(custom.size()) + "\">";
         for (const auto& [id, code] : custom)
-            xml += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + escape(code) + "\"/>";
+            xml += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + escape(code) +
+                   "\"/>";
         xml += "</numFmts>";
     }
     xml += "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs>";

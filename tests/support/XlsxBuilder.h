@@ -25,7 +25,8 @@ public:
     static std::string sharedStrings(std::initializer_list<std::string> items);
     static std::string sharedStrings(const std::vector<std::string>& items);
     // A styles part whose cellXfs use these number format ids, with custom formats (id -> code).
-    static std::string styles(std::initializer_list<int> xfNumFmtIds, const std::map<int, std::string>& custom = {});
+    static std::string styles(std::initializer_list<int> xfNumFmtIds,
+                              const std::map<int, std::string>& custom = {});
 
 private:
     std::map<std::string, std::string> m_parts;

@@ -10,8 +10,8 @@
 namespace {
 
 // A cell painted by a delegate onto a blank image.
-QImage paintCell(const QAbstractItemDelegate& delegate, QTableView& view, const QModelIndex& index, bool selected)
-{
+QImage paintCell(const QAbstractItemDelegate& delegate, QTableView& view, const QModelIndex& index,
+                 bool selected) {
     QStyleOptionViewItem option;
     option.initFrom(view.viewport());
     option.rect = QRect(0, 0, view.columnWidth(index.column()), view.rowHeight(index.row()));
@@ -33,8 +33,7 @@ struct Ink {
     int pixels = 0;
 };
 
-Ink inkOf(const QImage& image, const QColor& colour)
-{
+Ink inkOf(const QImage& image, const QColor& colour) {
     Ink ink;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -49,14 +48,15 @@ Ink inkOf(const QImage& image, const QColor& colour)
 
 // The cells look as the style's own delegate paints them: the same text in the same place and
 // colour, aligned and cut the same way, selected or not.
-TEST(GridCellDelegate, PaintsCellsAsTheStylesDelegateDoes)
-{
+TEST(GridCellDelegate, PaintsCellsAsTheStylesDelegateDoes) {
     QStandardItemModel model(1, 4);
     model.setItem(0, 0, new QStandardItem(QStringLiteral("Partener 5")));
     auto* amount = new QStandardItem(QStringLiteral("1250.5"));
     amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     model.setItem(0, 1, amount);
-    model.setItem(0, 2, new QStandardItem(QStringLiteral("Factura \"F99999\" nu exista in ZUV, nici in registrul vechi")));
+    model.setItem(0, 2,
+                  new QStandardItem(QStringLiteral(
+                      "Factura \"F99999\" nu exista in ZUV, nici in registrul vechi")));
     model.setItem(0, 3, new QStandardItem(QStringLiteral("doua\nranduri")));
     QTableView view;
     view.setWordWrap(false);
@@ -74,12 +74,14 @@ TEST(GridCellDelegate, PaintsCellsAsTheStylesDelegateDoes)
     for (bool selected : {false, true}) {
         const QColor text = selected ? QColor(0xFF, 0xFF, 0xFE) : QColor(0x00, 0x00, 0x00);
         for (int column = 0; column < model.columnCount(); ++column) {
-            SCOPED_TRACE(model.item(0, column)->text().toStdString() + (selected ? ", selected" : ""));
+            SCOPED_TRACE(model.item(0, column)->text().toStdString() +
+                         (selected ? ", selected" : ""));
             const QModelIndex index = model.index(0, column);
             const QImage theirs = paintCell(styles, view, index, selected);
             const QImage mine = paintCell(ours, view, index, selected);
             if (selected) {
-                EXPECT_EQ(mine.pixelColor(1, 1), theirs.pixelColor(1, 1)) << "the selection's background";
+                EXPECT_EQ(mine.pixelColor(1, 1), theirs.pixelColor(1, 1))
+                    << "the selection's background";
             }
             const Ink expected = inkOf(theirs, text);
             const Ink got = inkOf(mine, text);

@@ -12,8 +12,7 @@ namespace {
 
 // The sections show the style's colours: the background where no text is, the text colour in the
 // caption and in the sort indicator, and nothing of the style's own drawing.
-TEST(GridHeader, PaintsSectionsInTheStylesColours)
-{
+TEST(GridHeader, PaintsSectionsInTheStylesColours) {
     QStandardItemModel model(3, 2);
     model.setHorizontalHeaderLabels({QStringLiteral("data_ch_inc"), QStringLiteral("nr_ch_inc")});
     QTableView view;
@@ -57,8 +56,7 @@ public:
     int paints = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint)
             ++paints;
         return false;
@@ -66,8 +64,7 @@ protected:
 };
 
 // The sections look the same whatever is selected: selecting another row repaints none of them.
-TEST(GridHeader, ASelectionChangeRepaintsNoSection)
-{
+TEST(GridHeader, ASelectionChangeRepaintsNoSection) {
     QStandardItemModel model(5, 3);
     QTableView view;
     auto* header = new ui::GridHeader(Qt::Horizontal, &view);

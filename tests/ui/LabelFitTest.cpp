@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(FitWrappedLabel, WrapsWordsAtItsWidthAndWidensForALongWord)
-{
+TEST(FitWrappedLabel, WrapsWordsAtItsWidthAndWidensForALongWord) {
     QWidget parent;
     QLabel label(&parent);
     label.move(6, 2);

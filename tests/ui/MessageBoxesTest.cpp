@@ -1,8 +1,8 @@
+#include "ui/MessageBoxes.h"
+#include "core/AppError.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessageBoxes.h"
-#include "core/AppError.h"
 #include "ui/HandlerGuard.h"
-#include "ui/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(HandlerGuard, ShowsWhatEscapesAHandlerAndStopsIt)
-{
+TEST(HandlerGuard, ShowsWhatEscapesAHandlerAndStopsIt) {
     testing_support::RecordingMessageBoxes boxes;
     QWidget window;
     bool after = false;
@@ -28,8 +27,7 @@ TEST(HandlerGuard, ShowsWhatEscapesAHandlerAndStopsIt)
                                          QStringLiteral("User, Password eronate.")}));
 }
 
-TEST(HandlerGuard, SurvivesErrorsThatAreNotExceptions)
-{
+TEST(HandlerGuard, SurvivesErrorsThatAreNotExceptions) {
     testing_support::RecordingMessageBoxes boxes;
     auto handler = ui::guarded(nullptr, [] { throw 42; });
     EXPECT_NO_THROW(handler());
@@ -37,8 +35,7 @@ TEST(HandlerGuard, SurvivesErrorsThatAreNotExceptions)
 }
 
 // The real boxes: caption, icon, buttons and text, read off the box while it is up.
-TEST(WidgetMessageBoxes, CaptionIsTheApplicationTitle)
-{
+TEST(WidgetMessageBoxes, CaptionIsTheApplicationTitle) {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -1,5 +1,5 @@
-#include "ui/Anchors.h"
 #include "ui/TextFit.h"
+#include "ui/Anchors.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,7 @@ namespace {
 class FixedForm : public ::testing::Test {
 protected:
     template <typename W>
-    W* place(QWidget* parent, const char* name, const QString& text, QRect geometry)
-    {
+    W* place(QWidget* parent, const char* name, const QString& text, QRect geometry) {
         auto* widget = new W(parent);
         widget->setObjectName(QString::fromLatin1(name));
         if constexpr (std::is_same_v<W, QGroupBox>)
@@ -25,8 +24,7 @@ protected:
         widget->setGeometry(geometry);
         return widget;
     }
-    static int labelNeeds(const QString& text)
-    {
+    static int labelNeeds(const QString& text) {
         QLabel probe(text);
         return probe.sizeHint().width();
     }
@@ -34,13 +32,14 @@ protected:
     QWidget form;
 };
 
-TEST_F(FixedForm, WhereTheFontFitsNothingMoves)
-{
+TEST_F(FixedForm, WhereTheFontFitsNothingMoves) {
     form.resize(400, 100);
     const QString text = QStringLiteral("Incepand cu data");
     auto* label = place<QLabel>(&form, "label", text, QRect(8, 8, labelNeeds(text) + 4, 17));
-    auto* edit = place<QLineEdit>(&form, "edit", QString(), QRect(label->geometry().right() + 4, 6, 120, 21));
-    auto* button = place<QPushButton>(&form, "button", QStringLiteral("Cauta"), QRect(300, 6, 75, 25));
+    auto* edit = place<QLineEdit>(&form, "edit", QString(),
+                                  QRect(label->geometry().right() + 4, 6, 120, 21));
+    auto* button =
+        place<QPushButton>(&form, "button", QStringLiteral("Cauta"), QRect(300, 6, 75, 25));
     const QList<QRect> before{label->geometry(), edit->geometry(), button->geometry()};
     EXPECT_TRUE(ui::clippedTexts(&form).empty());
 
@@ -49,14 +48,15 @@ TEST_F(FixedForm, WhereTheFontFitsNothingMoves)
     EXPECT_EQ(form.size(), QSize(400, 100));
 }
 
-TEST_F(FixedForm, ANarrowLabelWidensAndWhatFollowsOnItsBandMovesAlong)
-{
+TEST_F(FixedForm, ANarrowLabelWidensAndWhatFollowsOnItsBandMovesAlong) {
     form.resize(500, 100);
     const QString text = QStringLiteral("Incepand cu data");
     const int short_ = 10;
     auto* label = place<QLabel>(&form, "label", text, QRect(8, 8, labelNeeds(text) - short_, 17));
-    auto* date = place<QWidget>(&form, "date", QString(), QRect(label->geometry().right() + 2, 6, 89, 23));
-    auto* button = place<QPushButton>(&form, "button", QStringLiteral("Cauta"), QRect(200, 4, 75, 25));
+    auto* date =
+        place<QWidget>(&form, "date", QString(), QRect(label->geometry().right() + 2, 6, 89, 23));
+    auto* button =
+        place<QPushButton>(&form, "button", QStringLiteral("Cauta"), QRect(200, 4, 75, 25));
     auto* below = place<QPushButton>(&form, "below", QStringLiteral("Jos"), QRect(150, 60, 75, 25));
     auto* aside = place<QPushButton>(&form, "aside", QStringLiteral("X"), QRect(400, 60, 75, 25));
     const QRect dateWas = date->geometry();
@@ -79,8 +79,7 @@ TEST_F(FixedForm, ANarrowLabelWidensAndWhatFollowsOnItsBandMovesAlong)
     EXPECT_EQ(form.size(), QSize(500, 100));
 }
 
-TEST_F(FixedForm, AStretchingBoxGivesUpTheRoomAndAColumnKeepsItsEdge)
-{
+TEST_F(FixedForm, AStretchingBoxGivesUpTheRoomAndAColumnKeepsItsEdge) {
     // The login dialog's shape: labels in one column, boxes in the next, a button under them.
     form.setFixedSize(362, 158);
     const QString longest = QStringLiteral("UserName");
@@ -90,18 +89,20 @@ TEST_F(FixedForm, AStretchingBoxGivesUpTheRoomAndAColumnKeepsItsEdge)
     place<QLabel>(&form, "Label2", longest, QRect(16, 56, 61, 16));
     auto* edit1 = place<QLineEdit>(&form, "Edit1", QString(), QRect(77, 22, 268, 21));
     auto* edit2 = place<QLineEdit>(&form, "Edit2", QString(), QRect(77, 54, 268, 21));
-    auto* button = place<QPushButton>(&form, "Button1", QStringLiteral("Login"), QRect(77, 120, 75, 30));
+    auto* button =
+        place<QPushButton>(&form, "Button1", QStringLiteral("Login"), QRect(77, 120, 75, 30));
 
     ui::makeRoomForTexts(&form);
     EXPECT_TRUE(ui::clippedTexts(&form).empty());
-    EXPECT_EQ(edit2->geometry(), QRect(77 + short_, 54, 268 - short_, 21)) << "its right edge stays";
-    EXPECT_EQ(edit1->geometry(), edit2->geometry().translated(0, -32)) << "the column keeps one left edge";
+    EXPECT_EQ(edit2->geometry(), QRect(77 + short_, 54, 268 - short_, 21))
+        << "its right edge stays";
+    EXPECT_EQ(edit1->geometry(), edit2->geometry().translated(0, -32))
+        << "the column keeps one left edge";
     EXPECT_EQ(button->geometry(), QRect(77 + short_, 120, 75, 30));
     EXPECT_EQ(form.size(), QSize(362, 158));
 }
 
-TEST_F(FixedForm, AWindowOfFixedSizeGrowsToKeepWhatMovesInside)
-{
+TEST_F(FixedForm, AWindowOfFixedSizeGrowsToKeepWhatMovesInside) {
     form.setFixedSize(300, 60);
     const QString text = QStringLiteral("Preluare fisier Excel cu incasari");
     auto* first = place<QPushButton>(&form, "first", text, QRect(8, 8, 150, 25));
@@ -115,10 +116,10 @@ TEST_F(FixedForm, AWindowOfFixedSizeGrowsToKeepWhatMovesInside)
     EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "and the size stays fixed";
 }
 
-TEST_F(FixedForm, AGroupBoxHoldsItsChildrenBelowItsCaptionAndPushesWhatIsUnderIt)
-{
+TEST_F(FixedForm, AGroupBoxHoldsItsChildrenBelowItsCaptionAndPushesWhatIsUnderIt) {
     form.resize(400, 200);
-    auto* box = place<QGroupBox>(&form, "box", QStringLiteral("Vizualizare incasari debCred"), QRect(8, 31, 281, 45));
+    auto* box = place<QGroupBox>(&form, "box", QStringLiteral("Vizualizare incasari debCred"),
+                                 QRect(8, 31, 281, 45));
     place<QPushButton>(box, "inside", QStringLiteral("Cauta"), QRect(199, 2, 75, 25));
     auto* under = place<QLineEdit>(&form, "under", QString(), QRect(8, 82, 380, 100));
     under->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -131,11 +132,11 @@ TEST_F(FixedForm, AGroupBoxHoldsItsChildrenBelowItsCaptionAndPushesWhatIsUnderIt
     const int grew = box->height() - 45;
     EXPECT_GT(grew, 0);
     EXPECT_EQ(box->pos(), QPoint(8, 31));
-    EXPECT_EQ(under->geometry(), QRect(8, 82 + grew, 380, 100 - grew)) << "a box that stretches gives up height";
+    EXPECT_EQ(under->geometry(), QRect(8, 82 + grew, 380, 100 - grew))
+        << "a box that stretches gives up height";
 }
 
-TEST(MinimumToShowChildren, KeepsFixedChildrenWholeAndStretchingOnesAtTheirMinimum)
-{
+TEST(MinimumToShowChildren, KeepsFixedChildrenWholeAndStretchingOnesAtTheirMinimum) {
     QWidget parent;
     parent.resize(1284, 456);
     auto* button = new QPushButton(QStringLiteral("Verificare"), &parent);

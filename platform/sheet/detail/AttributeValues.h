@@ -7,14 +7,12 @@
 namespace sheet {
 
 // An attribute's boolean: "1" or "true"; absent is false.
-inline bool isTrue(std::optional<std::string_view> v)
-{
+inline bool isTrue(std::optional<std::string_view> v) {
     return v && (*v == "1" || *v == "true");
 }
 
 // An attribute's whole number, or `fallback` when it is absent or not a number.
-inline long toNumber(std::optional<std::string_view> v, long fallback)
-{
+inline long toNumber(std::optional<std::string_view> v, long fallback) {
     if (!v)
         return fallback;
     long n = fallback;

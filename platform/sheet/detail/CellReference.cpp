@@ -4,8 +4,7 @@
 
 namespace sheet {
 
-std::optional<std::uint32_t> parseRowNumber(std::string_view text)
-{
+std::optional<std::uint32_t> parseRowNumber(std::string_view text) {
     if (text.empty() || text.size() > 7)
         return std::nullopt;
     std::uint32_t row = 0;
@@ -20,8 +19,7 @@ std::optional<std::uint32_t> parseRowNumber(std::string_view text)
     return row;
 }
 
-std::optional<CellReference> parseCellReference(std::string_view text)
-{
+std::optional<CellReference> parseCellReference(std::string_view text) {
     // Read for every cell of a sheet, so by arithmetic on the bytes: c | 0x20 folds an ASCII
     // capital to its small letter, and only letters then fall within 26 of 'a'.
     std::size_t i = 0;

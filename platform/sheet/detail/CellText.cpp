@@ -13,8 +13,7 @@ namespace sheet {
 namespace {
 
 // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm), proleptic Gregorian.
-void civilFromDays(long long z, int& y, int& m, int& d)
-{
+void civilFromDays(long long z, int& y, int& m, int& d) {
     z += 719468;
     const long long era = (z >= 0 ? z : z - 146096) / 146097;
     const long long doe = z - era * 146097;
@@ -35,17 +34,18 @@ constexpr double end1904 = 2958466.0 - 1462.0;
 
 } // namespace
 
-std::string generalNumberText(double value, const RegionalFormat& format)
-{
+std::string generalNumberText(double value, const RegionalFormat& format) {
     if (value == 0.0)
         return "0";
     // [-]d.dddddddddddddde[+-]xx: fifteen significant digits, correctly rounded. The shortest
     // form that reads back as the value is much cheaper to find, and when it has at most fifteen
     // digits it is that rounding: a double's spacing is far below half of the fifteenth digit.
     char buf[64];
-    const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+    const char* end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
     const char* mantissaEnd = std::find(static_cast<const char*>(buf), end, 'e');
-    const auto mantissaDigits = std::count_if(static_cast<const char*>(buf), mantissaEnd, [](char c) { return c >= '0' && c <= '9'; });
+    const auto mantissaDigits = std::count_if(static_cast<const char*>(buf), mantissaEnd,
+                                              [](char c) { return c >= '0' && c <= '9'; });
     if (mantissaDigits > 15)
         end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
     const char* p = buf;
@@ -76,13 +76,15 @@ std::string generalNumberText(double value, const RegionalFormat& format)
         }
         char exponentText[8];
         out += 'E';
-        out.append(exponentText, std::to_chars(exponentText, exponentText + sizeof exponentText, exponent).ptr);
+        out.append(exponentText,
+                   std::to_chars(exponentText, exponentText + sizeof exponentText, exponent).ptr);
     } else if (exponent < 0) {
         out += '0';
         out += separator;
         out.append(static_cast<std::size_t>(-exponent - 1), '0');
         out.append(digits, n);
-    } else if (const auto integerDigits = static_cast<std::size_t>(exponent) + 1; n <= integerDigits) {
+    } else if (const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+               n <= integerDigits) {
         out.append(digits, n);
         out.append(integerDigits - n, '0');
     } else {
@@ -93,8 +95,8 @@ std::string generalNumberText(double value, const RegionalFormat& format)
     return out;
 }
 
-std::optional<std::string> generalTextOfDecimal(std::string_view written, const RegionalFormat& format)
-{
+std::optional<std::string> generalTextOfDecimal(std::string_view written,
+                                                const RegionalFormat& format) {
     // A decimal of at most fifteen significant digits reads as a double whose shortest form is
     // that decimal (a double's spacing is far below the fifteenth digit), so the general form
     // is the decimal itself, as long as it needs no exponent (from 0.00001 to below 1E15).
@@ -123,7 +125,8 @@ std::optional<std::string> generalTextOfDecimal(std::string_view written, const 
     std::size_t significant = integerDigits + fractionDigits;
     if (written[integerBegin] == '0') {
         if (fractionDigits == 0)
-            return negative ? std::nullopt : std::optional<std::string>("0"); // "-0" is 0: left to the conversion
+            return negative ? std::nullopt
+                            : std::optional<std::string>("0"); // "-0" is 0: left to the conversion
         // 0.000ddd: the leading zeros are no significant digits, and more than four of them
         // would call for the exponent form.
         std::size_t zeros = 0;
@@ -145,8 +148,7 @@ std::optional<std::string> generalTextOfDecimal(std::string_view written, const 
     return out;
 }
 
-std::string numberText(double value, NumberKind kind, bool date1904, const RegionalFormat& format)
-{
+std::string numberText(double value, NumberKind kind, bool date1904, const RegionalFormat& format) {
     if (kind == NumberKind::Other || !std::isfinite(value))
         return generalNumberText(value, format);
     const double end = date1904 ? end1904 : end1900;
@@ -175,7 +177,8 @@ std::string numberText(double value, NumberKind kind, bool date1904, const Regio
         parts.day = 29;
     } else {
         // Before the false leap day the 1900 system is a day ahead of a plain count.
-        const long long fromEpoch = date1904 ? epoch1904 + serial : epoch1899 + serial + (serial < 60 ? 1 : 0);
+        const long long fromEpoch =
+            date1904 ? epoch1904 + serial : epoch1899 + serial + (serial < 60 ? 1 : 0);
         civilFromDays(fromEpoch, parts.year, parts.month, parts.day);
     }
     std::string text = formatPattern(format.shortDate, parts, format);
@@ -186,8 +189,7 @@ std::string numberText(double value, NumberKind kind, bool date1904, const Regio
 
 namespace {
 
-int hexValue(char c)
-{
+int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -199,8 +201,7 @@ int hexValue(char c)
 
 } // namespace
 
-std::string decodeEscapes(std::string_view text)
-{
+std::string decodeEscapes(std::string_view text) {
     if (text.find("_x") == std::string_view::npos)
         return std::string(text);
     std::string out;
@@ -216,7 +217,8 @@ std::string decodeEscapes(std::string_view text)
             }
             if (hex) {
                 // A lone surrogate is no character: the replacement character stands for it.
-                appendUtf8(out, value >= 0xD800 && value <= 0xDFFF ? U'\uFFFD' : static_cast<char32_t>(value));
+                appendUtf8(out, value >= 0xD800 && value <= 0xDFFF ? U'\uFFFD'
+                                                                   : static_cast<char32_t>(value));
                 i += 6;
                 continue;
             }

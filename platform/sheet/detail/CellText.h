@@ -19,7 +19,8 @@ std::string generalNumberText(double value, const RegionalFormat& format);
 // "1200", as writers store most numbers): that decimal with the decimal separator, the same
 // text as generalNumberText() gives for its value, found without converting it. Nothing for
 // any other writing.
-std::optional<std::string> generalTextOfDecimal(std::string_view written, const RegionalFormat& format);
+std::optional<std::string> generalTextOfDecimal(std::string_view written,
+                                                const RegionalFormat& format);
 
 // A number shown through a format of the given kind: a date or date and time from 0 up to
 // 31 December 9999 as the short date (then a space and the long time when the time of day is not

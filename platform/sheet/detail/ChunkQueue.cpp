@@ -5,12 +5,9 @@
 namespace sheet {
 
 ChunkQueue::ChunkQueue(std::size_t slots)
-    : m_slots(slots == 0 ? 1 : slots)
-{
-}
+    : m_slots(slots == 0 ? 1 : slots) {}
 
-bool ChunkQueue::push(std::string_view chunk)
-{
+bool ChunkQueue::push(std::string_view chunk) {
     std::string buffer;
     {
         std::unique_lock lock(m_mutex);
@@ -40,8 +37,7 @@ bool ChunkQueue::push(std::string_view chunk)
     return true;
 }
 
-void ChunkQueue::finish(std::exception_ptr error)
-{
+void ChunkQueue::finish(std::exception_ptr error) {
     {
         const std::lock_guard lock(m_mutex);
         m_finished = true;
@@ -50,8 +46,7 @@ void ChunkQueue::finish(std::exception_ptr error)
     m_chunkAdded.notify_one();
 }
 
-std::optional<std::string_view> ChunkQueue::pop()
-{
+std::optional<std::string_view> ChunkQueue::pop() {
     bool wake = false;
     {
         std::unique_lock lock(m_mutex);
@@ -78,8 +73,7 @@ std::optional<std::string_view> ChunkQueue::pop()
     return std::string_view(m_current);
 }
 
-void ChunkQueue::abandon()
-{
+void ChunkQueue::abandon() {
     {
         const std::lock_guard lock(m_mutex);
         m_abandoned = true;
@@ -92,8 +86,8 @@ namespace {
 struct Abandoned {};
 } // namespace
 
-void pipelineOnThisThread(const std::function<void(const ChunkSink&)>& produce, const ChunkSink& consume)
-{
+void pipelineOnThisThread(const std::function<void(const ChunkSink&)>& produce,
+                          const ChunkSink& consume) {
     std::exception_ptr consumerError;
     try {
         produce([&](std::string_view chunk) {
@@ -113,8 +107,8 @@ void pipelineOnThisThread(const std::function<void(const ChunkSink&)>& produce, 
     }
 }
 
-void pipeline(std::size_t slots, const std::function<void(const ChunkSink&)>& produce, const ChunkSink& consume)
-{
+void pipeline(std::size_t slots, const std::function<void(const ChunkSink&)>& produce,
+              const ChunkSink& consume) {
 #ifdef WTALVERA_SHEET_ONE_THREAD
     (void)slots;
     pipelineOnThisThread(produce, consume);

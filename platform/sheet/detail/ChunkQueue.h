@@ -58,10 +58,12 @@ using ChunkSink = std::function<void(std::string_view)>;
 // throws the error, once both sides are done.
 // Built with WTALVERA_SHEET_ONE_THREAD (the fuzzing build, whose runs must not depend on how
 // threads meet), it runs as pipelineOnThisThread() does.
-void pipeline(std::size_t slots, const std::function<void(const ChunkSink&)>& produce, const ChunkSink& consume);
+void pipeline(std::size_t slots, const std::function<void(const ChunkSink&)>& produce,
+              const ChunkSink& consume);
 
 // pipeline()'s contract on the calling thread: each chunk is consumed as soon as it is produced.
 // An error of `consume` is the one thrown, even if `produce` goes on to give chunks or fail.
-void pipelineOnThisThread(const std::function<void(const ChunkSink&)>& produce, const ChunkSink& consume);
+void pipelineOnThisThread(const std::function<void(const ChunkSink&)>& produce,
+                          const ChunkSink& consume);
 
 } // namespace sheet

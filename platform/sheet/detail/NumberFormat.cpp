@@ -5,9 +5,9 @@
 
 namespace sheet {
 
-NumberKind builtInKind(int id)
-{
-    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
+NumberKind builtInKind(int id) {
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
+        (id >= 50 && id <= 58))
         return NumberKind::Date;
     if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47) || id == 32 || id == 33)
         return NumberKind::Time;
@@ -16,8 +16,7 @@ NumberKind builtInKind(int id)
     return NumberKind::Other;
 }
 
-NumberKind classifyFormatCode(std::string_view code)
-{
+NumberKind classifyFormatCode(std::string_view code) {
     bool date = false;
     bool time = false;
     // The date and time letters in order, to tell minutes from months.
@@ -39,12 +38,15 @@ NumberKind classifyFormatCode(std::string_view code)
         }
         if (c == '[') {
             const std::size_t close = code.find(']', i + 1);
-            const std::string_view inside = code.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1);
+            const std::string_view inside = code.substr(
+                i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1);
             if (!inside.empty()) {
-                const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(inside.front())));
+                const char first =
+                    static_cast<char>(std::tolower(static_cast<unsigned char>(inside.front())));
                 bool elapsed = first == 'h' || first == 'm' || first == 's';
                 for (char e : inside)
-                    elapsed = elapsed && static_cast<char>(std::tolower(static_cast<unsigned char>(e))) == first;
+                    elapsed = elapsed && static_cast<char>(
+                                             std::tolower(static_cast<unsigned char>(e))) == first;
                 if (elapsed) {
                     time = true;
                     letters += first == 'm' ? 'M' : first; // an elapsed [m] is minutes
@@ -56,12 +58,14 @@ NumberKind classifyFormatCode(std::string_view code)
             continue;
         }
         const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (code.substr(i).size() >= 5 && (code.substr(i, 5) == "AM/PM" || code.substr(i, 5) == "am/pm")) {
+        if (code.substr(i).size() >= 5 &&
+            (code.substr(i, 5) == "AM/PM" || code.substr(i, 5) == "am/pm")) {
             time = true;
             i += 4;
             continue;
         }
-        if (code.substr(i).size() >= 3 && (code.substr(i, 3) == "A/P" || code.substr(i, 3) == "a/p")) {
+        if (code.substr(i).size() >= 3 &&
+            (code.substr(i, 3) == "A/P" || code.substr(i, 3) == "a/p")) {
             time = true;
             i += 2;
             continue;

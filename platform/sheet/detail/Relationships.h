@@ -26,7 +26,8 @@ std::vector<Relationship> parseRelationships(const std::string& relsPart, std::s
 std::string relationshipsPartOf(const std::string& part);
 
 // The first relationship whose type ends in "/<kind>" (transitional and strict URIs alike).
-const Relationship* findByKind(const std::vector<Relationship>& relationships, std::string_view kind);
+const Relationship* findByKind(const std::vector<Relationship>& relationships,
+                               std::string_view kind);
 const Relationship* findById(const std::vector<Relationship>& relationships, std::string_view id);
 
 } // namespace sheet

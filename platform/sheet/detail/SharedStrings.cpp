@@ -15,18 +15,16 @@ class SharedStringsReader::Handler : public XmlHandler {
 public:
     Handler(const std::string& part, std::size_t partBytes)
         : m_part(part)
-        , m_partBytes(partBytes)
-    {
-    }
-    void start(std::string_view name, const XmlAttributes& a) override
-    {
+        , m_partBytes(partBytes) {}
+    void start(std::string_view name, const XmlAttributes& a) override {
         if (name == "sst") {
             // Room for the count the table gives, as far as the part can hold that many (an item
             // takes at least "<si/>").
             const long count = toNumber(a.get("uniqueCount"), toNumber(a.get("count"), 0));
             // The text is never longer than the part (the table grows if the size was not known).
             if (count > 0)
-                strings.reserve(m_partBytes, std::min({static_cast<std::size_t>(count), Limits::maxSharedStrings, m_partBytes / 5}));
+                strings.reserve(m_partBytes, std::min({static_cast<std::size_t>(count),
+                                                       Limits::maxSharedStrings, m_partBytes / 5}));
         } else if (name == "si") {
             m_current.clear();
             m_inItem = true;
@@ -36,16 +34,15 @@ public:
             m_inText = true;
         }
     }
-    void end(std::string_view name) override
-    {
+    void end(std::string_view name) override {
         if (name == "t") {
             m_inText = false;
         } else if (name == "rPh") {
             --m_phonetic;
         } else if (name == "si") {
             if (strings.size() >= Limits::maxSharedStrings)
-                throw SheetError("The workbook part " + m_part + " holds more than "
-                                 + std::to_string(Limits::maxSharedStrings) + " shared strings");
+                throw SheetError("The workbook part " + m_part + " holds more than " +
+                                 std::to_string(Limits::maxSharedStrings) + " shared strings");
             if (m_current.find("_x") == std::string::npos)
                 strings.add(m_current);
             else
@@ -53,8 +50,7 @@ public:
             m_inItem = false;
         }
     }
-    void text(std::string_view t) override
-    {
+    void text(std::string_view t) override {
         if (!m_inText)
             return;
         m_current.append(t);
@@ -77,26 +73,22 @@ private:
 SharedStringsReader::SharedStringsReader(const std::string& part, std::size_t expectedBytes)
     : m_handler(std::make_unique<Handler>(part, expectedBytes))
     , m_scanner(std::make_unique<XmlScanner>(part, *m_handler))
-    , m_transcoder(std::make_unique<Utf8Transcoder>(part, [this](std::string_view chunk) { m_scanner->feed(chunk); }))
-{
-}
+    , m_transcoder(std::make_unique<Utf8Transcoder>(
+          part, [this](std::string_view chunk) { m_scanner->feed(chunk); })) {}
 
 SharedStringsReader::~SharedStringsReader() = default;
 
-void SharedStringsReader::feed(std::string_view chunk)
-{
+void SharedStringsReader::feed(std::string_view chunk) {
     m_transcoder->feed(chunk);
 }
 
-StringTable SharedStringsReader::finish()
-{
+StringTable SharedStringsReader::finish() {
     m_transcoder->finish();
     m_scanner->finish();
     return std::move(m_handler->strings);
 }
 
-StringTable parseSharedStrings(const std::string& part, std::string_view xml)
-{
+StringTable parseSharedStrings(const std::string& part, std::string_view xml) {
     SharedStringsReader reader(part, xml.size());
     reader.feed(xml);
     return reader.finish();

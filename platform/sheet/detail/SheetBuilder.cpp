@@ -3,27 +3,24 @@
 #include "detail/CellReference.h"
 #include "detail/CellText.h"
 #include "detail/Limits.h"
-#include "sheet/SheetError.h"
 #include "detail/SheetRecords.h"
 #include "detail/Utf8.h"
+#include "sheet/SheetError.h"
 
 #include <charconv>
 #include <cmath>
 
 namespace sheet {
 
-SheetBuilder::SheetBuilder(const std::string& part, const std::vector<NumberKind>& kinds, bool date1904,
-                           const RegionalFormat& format, Sheet& sheet)
+SheetBuilder::SheetBuilder(const std::string& part, const std::vector<NumberKind>& kinds,
+                           bool date1904, const RegionalFormat& format, Sheet& sheet)
     : m_part(part)
     , m_kinds(kinds)
     , m_date1904(date1904)
     , m_format(format)
-    , m_sheet(sheet)
-{
-}
+    , m_sheet(sheet) {}
 
-void SheetBuilder::consume(std::string_view batch)
-{
+void SheetBuilder::consume(std::string_view batch) {
     SheetRecordReader in(batch);
     SheetRecord kind{};
     while (in.next(kind)) {
@@ -54,8 +51,7 @@ void SheetBuilder::consume(std::string_view batch)
     }
 }
 
-SheetBuilder::Type SheetBuilder::typeOf(std::optional<std::string_view> t)
-{
+SheetBuilder::Type SheetBuilder::typeOf(std::optional<std::string_view> t) {
     if (!t)
         return Type::Number;
     if (*t == "s")
@@ -69,24 +65,22 @@ SheetBuilder::Type SheetBuilder::typeOf(std::optional<std::string_view> t)
     return Type::Number;
 }
 
-void SheetBuilder::fail(const std::string& what) const
-{
+void SheetBuilder::fail(const std::string& what) const {
     throw SheetError("The sheet " + m_part + " " + what);
 }
 
-void SheetBuilder::failOverlong() const
-{
-    throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part + " holds more than "
-                     + std::to_string(Limits::maxCellChars) + " characters");
+void SheetBuilder::failOverlong() const {
+    throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part +
+                     " holds more than " + std::to_string(Limits::maxCellChars) + " characters");
 }
 
-void SheetBuilder::startRow(std::optional<std::string_view> r)
-{
+void SheetBuilder::startRow(std::optional<std::string_view> r) {
     std::uint32_t number = m_rowNumber + 1;
     if (r) {
         const auto parsed = parseRowNumber(*r);
         if (!parsed)
-            fail("has a row numbered \"" + std::string(*r) + "\", outside 1 to " + std::to_string(Limits::maxRows));
+            fail("has a row numbered \"" + std::string(*r) + "\", outside 1 to " +
+                 std::to_string(Limits::maxRows));
         number = *parsed;
     }
     if (number > Limits::maxRows)
@@ -100,8 +94,7 @@ void SheetBuilder::startRow(std::optional<std::string_view> r)
 }
 
 void SheetBuilder::startCell(std::optional<std::string_view> r, std::optional<std::string_view> s,
-                             std::optional<std::string_view> t)
-{
+                             std::optional<std::string_view> t) {
     if (!m_sawRow)
         fail("has a cell outside any row");
     std::uint32_t column = m_column + 1;
@@ -114,7 +107,8 @@ void SheetBuilder::startCell(std::optional<std::string_view> r, std::optional<st
         column = ref->column;
     }
     if (column > Limits::maxColumns)
-        fail("has more than " + std::to_string(Limits::maxColumns) + " columns in row " + std::to_string(m_rowNumber));
+        fail("has more than " + std::to_string(Limits::maxColumns) + " columns in row " +
+             std::to_string(m_rowNumber));
     if (column <= m_column)
         fail("lists the cell " + cellName(column, m_rowNumber) + " twice or out of order");
     m_column = column;
@@ -124,8 +118,8 @@ void SheetBuilder::startCell(std::optional<std::string_view> r, std::optional<st
         std::from_chars(s->data(), s->data() + s->size(), m_style);
 }
 
-void SheetBuilder::endCell(std::string_view value, std::string_view formula, std::string_view inlineText)
-{
+void SheetBuilder::endCell(std::string_view value, std::string_view formula,
+                           std::string_view inlineText) {
     if (m_type == Type::Shared && !(m_showFormulas && !formula.empty()) && !value.empty()) {
         m_sheet.addSharedCell(m_column, sharedIndex(value));
         return;
@@ -138,8 +132,7 @@ void SheetBuilder::endCell(std::string_view value, std::string_view formula, std
 }
 
 // Checked against the table once it is there (Sheet::resolveSharedStrings).
-std::size_t SheetBuilder::sharedIndex(std::string_view value) const
-{
+std::size_t SheetBuilder::sharedIndex(std::string_view value) const {
     // Most indexes are a few digits, read here, where no overflow is possible; anything else
     // goes to the library, which also tells a number too large from no number at all.
     if (!value.empty() && value.size() <= 18) {
@@ -157,13 +150,14 @@ std::size_t SheetBuilder::sharedIndex(std::string_view value) const
     std::size_t index = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
     if (ec != std::errc() || end != value.data() + value.size())
-        throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part + " refers to the shared string \""
-                         + std::string(value) + "\", which is no index");
+        throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part +
+                         " refers to the shared string \"" + std::string(value) +
+                         "\", which is no index");
     return index;
 }
 
-std::string SheetBuilder::render(std::string_view value, std::string_view formula, std::string_view inlineText) const
-{
+std::string SheetBuilder::render(std::string_view value, std::string_view formula,
+                                 std::string_view inlineText) const {
     if (m_showFormulas && !formula.empty())
         return "=" + std::string(formula);
     if (m_type == Type::Shared)
@@ -177,7 +171,8 @@ std::string SheetBuilder::render(std::string_view value, std::string_view formul
     if (value.empty())
         return {};
     // A formula's cached value is a plain value, whatever the cell's format.
-    const NumberKind kind = !formula.empty() || m_style >= m_kinds.size() ? NumberKind::Other : m_kinds[m_style];
+    const NumberKind kind =
+        !formula.empty() || m_style >= m_kinds.size() ? NumberKind::Other : m_kinds[m_style];
     if (kind == NumberKind::Other) {
         if (auto text = generalTextOfDecimal(value, m_format))
             return std::move(*text);
@@ -185,8 +180,8 @@ std::string SheetBuilder::render(std::string_view value, std::string_view formul
     double number = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(number))
-        throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part + " holds \"" + std::string(value)
-                         + "\", which is not a number");
+        throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part +
+                         " holds \"" + std::string(value) + "\", which is not a number");
     return numberText(number, kind, m_date1904, m_format);
 }
 

@@ -33,10 +33,12 @@ private:
     [[noreturn]] void fail(const std::string& what) const;
     [[noreturn]] void failOverlong() const;
     void startRow(std::optional<std::string_view> r);
-    void startCell(std::optional<std::string_view> r, std::optional<std::string_view> s, std::optional<std::string_view> t);
+    void startCell(std::optional<std::string_view> r, std::optional<std::string_view> s,
+                   std::optional<std::string_view> t);
     void endCell(std::string_view value, std::string_view formula, std::string_view inlineText);
     std::size_t sharedIndex(std::string_view value) const;
-    std::string render(std::string_view value, std::string_view formula, std::string_view inlineText) const;
+    std::string render(std::string_view value, std::string_view formula,
+                       std::string_view inlineText) const;
 
     const std::string& m_part;
     const std::vector<NumberKind>& m_kinds;

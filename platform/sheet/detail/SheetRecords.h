@@ -26,8 +26,7 @@ public:
     void begin(SheetRecord kind) { put(static_cast<char>(kind)); }
 
     void field(std::optional<std::string_view> value) { value ? field(*value) : absent(); }
-    void field(std::string_view value)
-    {
+    void field(std::string_view value) {
         char* p = room(1 + sizeof(std::uint32_t) + value.size());
         // Most fields are a few bytes: their length takes one byte.
         if (value.size() < longLength) {
@@ -54,14 +53,12 @@ public:
     static constexpr unsigned char absentLength = 0xFE;
 
 private:
-    void put(char byte)
-    {
+    void put(char byte) {
         *room(1) = byte;
         ++m_size;
     }
 
-    char* room(std::size_t bytes)
-    {
+    char* room(std::size_t bytes) {
         if (m_capacity - m_size < bytes) {
             const std::size_t capacity = std::max(2 * m_capacity, m_size + bytes + 4096);
             auto data = std::make_unique<char[]>(capacity);
@@ -83,20 +80,16 @@ class SheetRecordReader {
 public:
     explicit SheetRecordReader(std::string_view batch)
         : m_at(batch.data())
-        , m_end(batch.data() + batch.size())
-    {
-    }
+        , m_end(batch.data() + batch.size()) {}
 
-    bool next(SheetRecord& kind)
-    {
+    bool next(SheetRecord& kind) {
         if (m_at == m_end)
             return false;
         kind = static_cast<SheetRecord>(*m_at++);
         return true;
     }
 
-    std::optional<std::string_view> field()
-    {
+    std::optional<std::string_view> field() {
         const auto lead = static_cast<unsigned char>(*m_at++);
         if (lead == SheetRecordWriter::absentLength)
             return std::nullopt;

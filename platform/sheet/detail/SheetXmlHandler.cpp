@@ -13,12 +13,9 @@ constexpr std::size_t batchBytes = 64 << 10;
 } // namespace
 
 SheetXmlHandler::SheetXmlHandler(ChunkSink sink)
-    : m_sink(std::move(sink))
-{
-}
+    : m_sink(std::move(sink)) {}
 
-void SheetXmlHandler::start(std::string_view name, const XmlAttributes& a)
-{
+void SheetXmlHandler::start(std::string_view name, const XmlAttributes& a) {
     // By length first: this is asked of every element of the sheet.
     switch (name.size()) {
     case 1:
@@ -69,8 +66,7 @@ void SheetXmlHandler::start(std::string_view name, const XmlAttributes& a)
         flush();
 }
 
-void SheetXmlHandler::end(std::string_view name)
-{
+void SheetXmlHandler::end(std::string_view name) {
     if (name.size() == 1 && m_inData) {
         if (name[0] == 'c')
             endCell();
@@ -85,8 +81,7 @@ void SheetXmlHandler::end(std::string_view name)
     }
 }
 
-void SheetXmlHandler::text(std::string_view t)
-{
+void SheetXmlHandler::text(std::string_view t) {
     if (!m_text)
         return;
     m_text->append(t);
@@ -100,8 +95,7 @@ void SheetXmlHandler::text(std::string_view t)
     }
 }
 
-void SheetXmlHandler::endCell()
-{
+void SheetXmlHandler::endCell() {
     if (!m_inCell)
         return;
     m_inCell = false;
@@ -114,8 +108,7 @@ void SheetXmlHandler::endCell()
         flush();
 }
 
-void SheetXmlHandler::flush()
-{
+void SheetXmlHandler::flush() {
     if (m_records.size() == 0)
         return;
     // Cleared first: a batch is handed on once, even when the sink throws. Its bytes stay as

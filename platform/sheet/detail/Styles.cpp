@@ -15,11 +15,8 @@ namespace {
 class StylesHandler : public XmlHandler {
 public:
     explicit StylesHandler(const std::string& part)
-        : m_part(part)
-    {
-    }
-    void start(std::string_view name, const XmlAttributes& a) override
-    {
+        : m_part(part) {}
+    void start(std::string_view name, const XmlAttributes& a) override {
         if (name == "numFmt") {
             const long id = toNumber(a.get("numFmtId"), -1);
             if (id >= 0)
@@ -28,23 +25,23 @@ public:
             m_inCellXfs = true;
         } else if (name == "xf" && m_inCellXfs) {
             if (m_xfIds.size() >= Limits::maxStyles)
-                throw SheetError("The workbook part " + m_part + " holds more cell formats than a workbook may");
+                throw SheetError("The workbook part " + m_part +
+                                 " holds more cell formats than a workbook may");
             m_xfIds.push_back(toNumber(a.get("numFmtId"), 0));
         }
     }
-    void end(std::string_view name) override
-    {
+    void end(std::string_view name) override {
         if (name == "cellXfs")
             m_inCellXfs = false;
     }
 
-    std::vector<NumberKind> kinds() const
-    {
+    std::vector<NumberKind> kinds() const {
         std::vector<NumberKind> out;
         out.reserve(m_xfIds.size());
         for (long id : m_xfIds) {
             const auto custom = m_custom.find(id);
-            out.push_back(custom != m_custom.end() ? custom->second : builtInKind(static_cast<int>(id)));
+            out.push_back(custom != m_custom.end() ? custom->second
+                                                   : builtInKind(static_cast<int>(id)));
         }
         return out;
     }
@@ -58,8 +55,7 @@ private:
 
 } // namespace
 
-std::vector<NumberKind> parseCellFormats(const std::string& part, std::string_view xml)
-{
+std::vector<NumberKind> parseCellFormats(const std::string& part, std::string_view xml) {
     StylesHandler handler(part);
     XmlReader::parse(part, Utf8Transcoder::toUtf8(part, std::string(xml)), handler);
     return handler.kinds();

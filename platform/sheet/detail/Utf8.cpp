@@ -2,8 +2,7 @@
 
 namespace sheet {
 
-void appendUtf8(std::string& out, char32_t c)
-{
+void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -21,8 +20,7 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-std::size_t utf8Length(std::string_view text)
-{
+std::size_t utf8Length(std::string_view text) {
     std::size_t n = 0;
     for (char c : text)
         n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;

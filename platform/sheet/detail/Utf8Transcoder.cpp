@@ -14,11 +14,11 @@ namespace {
 // Enough to hold any XML declaration a writer makes, in UTF-16 too.
 constexpr std::size_t sniffBytes = 1024;
 
-std::string upper(std::string_view text)
-{
+std::string upper(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
     return out;
 }
 
@@ -29,8 +29,7 @@ struct Declaration {
 };
 
 // Finds the encoding pseudo-attribute of a declaration at `at` in ASCII-compatible text.
-Declaration findDeclaration(std::string_view text, std::size_t at)
-{
+Declaration findDeclaration(std::string_view text, std::size_t at) {
     Declaration d;
     if (text.substr(at, 5) != "<?xml")
         return d;
@@ -40,18 +39,20 @@ Declaration findDeclaration(std::string_view text, std::size_t at)
     d.complete = true;
     const std::string_view body = text.substr(at, end - at);
     std::size_t key = body.find("encoding");
-    while (key != std::string_view::npos && key > 0 && body[key - 1] != ' ' && body[key - 1] != '\t'
-           && body[key - 1] != '\r' && body[key - 1] != '\n')
+    while (key != std::string_view::npos && key > 0 && body[key - 1] != ' ' &&
+           body[key - 1] != '\t' && body[key - 1] != '\r' && body[key - 1] != '\n')
         key = body.find("encoding", key + 1);
     if (key == std::string_view::npos)
         return d;
     std::size_t p = key + 8;
-    while (p < body.size() && (body[p] == ' ' || body[p] == '\t' || body[p] == '\r' || body[p] == '\n'))
+    while (p < body.size() &&
+           (body[p] == ' ' || body[p] == '\t' || body[p] == '\r' || body[p] == '\n'))
         ++p;
     if (p >= body.size() || body[p] != '=')
         return d;
     ++p;
-    while (p < body.size() && (body[p] == ' ' || body[p] == '\t' || body[p] == '\r' || body[p] == '\n'))
+    while (p < body.size() &&
+           (body[p] == ' ' || body[p] == '\t' || body[p] == '\r' || body[p] == '\n'))
         ++p;
     if (p >= body.size() || (body[p] != '"' && body[p] != '\''))
         return d;
@@ -64,8 +65,7 @@ Declaration findDeclaration(std::string_view text, std::size_t at)
 }
 
 // The iconv name of a declared single-byte encoding this reader reads, or empty.
-std::string singleByteEncoding(std::string_view declared)
-{
+std::string singleByteEncoding(std::string_view declared) {
     const std::string name = upper(declared);
     if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "LATIN1")
         return "ISO-8859-1";
@@ -80,18 +80,14 @@ std::string singleByteEncoding(std::string_view declared)
 
 Utf8Transcoder::Utf8Transcoder(std::string part, Sink sink)
     : m_part(std::move(part))
-    , m_sink(std::move(sink))
-{
-}
+    , m_sink(std::move(sink)) {}
 
-Utf8Transcoder::~Utf8Transcoder()
-{
+Utf8Transcoder::~Utf8Transcoder() {
     if (m_iconv)
         iconv_close(static_cast<iconv_t>(m_iconv));
 }
 
-void Utf8Transcoder::feed(std::string_view chunk)
-{
+void Utf8Transcoder::feed(std::string_view chunk) {
     if (m_mode == Mode::Passing) {
         m_sink(chunk);
         return;
@@ -104,16 +100,14 @@ void Utf8Transcoder::feed(std::string_view chunk)
     decide(false);
 }
 
-void Utf8Transcoder::finish()
-{
+void Utf8Transcoder::finish() {
     if (m_mode == Mode::Sniffing)
         decide(true);
     if (m_mode == Mode::Converting)
         convert({}, true);
 }
 
-void Utf8Transcoder::decide(bool final)
-{
+void Utf8Transcoder::decide(bool final) {
     const std::string_view head(m_head);
     if (!final && head.size() < 4)
         return; // too little yet to tell
@@ -124,7 +118,8 @@ void Utf8Transcoder::decide(bool final)
         from = "UTF-16BE";
         skip = head.starts_with("\xFE\xFF") ? 2 : 0;
         declarationEnd = std::string_view("\x00?\x00>", 4);
-    } else if (head.starts_with("\xFF\xFE") || head.starts_with(std::string_view("<\x00?\x00", 4))) {
+    } else if (head.starts_with("\xFF\xFE") ||
+               head.starts_with(std::string_view("<\x00?\x00", 4))) {
         from = "UTF-16LE";
         skip = head.starts_with("\xFF\xFE") ? 2 : 0;
         declarationEnd = std::string_view("?\x00>\x00", 4);
@@ -133,10 +128,13 @@ void Utf8Transcoder::decide(bool final)
     // once converted, rewritten in one piece.
     const std::size_t at = from.empty() && head.starts_with("\xEF\xBB\xBF") ? 3 : skip;
     const std::string_view rest = head.substr(std::min(at, head.size()));
-    const bool declared = from.empty() ? (rest.size() < 5 ? std::string_view("<?xml").starts_with(rest) : rest.starts_with("<?xml"))
-                                       : head.substr(at, 2) == (from == "UTF-16LE" ? std::string_view("<\x00", 2)
-                                                                                   : std::string_view("\x00<", 2));
-    if (!final && declared && head.find(declarationEnd) == std::string_view::npos && head.size() < sniffBytes)
+    const bool declared =
+        from.empty() ? (rest.size() < 5 ? std::string_view("<?xml").starts_with(rest)
+                                        : rest.starts_with("<?xml"))
+                     : head.substr(at, 2) == (from == "UTF-16LE" ? std::string_view("<\x00", 2)
+                                                                 : std::string_view("\x00<", 2));
+    if (!final && declared && head.find(declarationEnd) == std::string_view::npos &&
+        head.size() < sniffBytes)
         return;
     if (from.empty()) {
         const Declaration d = findDeclaration(head, at);
@@ -144,13 +142,15 @@ void Utf8Transcoder::decide(bool final)
             const std::string_view value = head.substr(d.valueBegin, d.valueEnd - d.valueBegin);
             const std::string name = upper(value);
             if (name.starts_with("UTF-16") || name.starts_with("UTF16"))
-                throw SheetError("The workbook part " + m_part + " declares the encoding " + std::string(value)
-                                 + " but is not written in it");
+                throw SheetError("The workbook part " + m_part + " declares the encoding " +
+                                 std::string(value) + " but is not written in it");
             if (name != "UTF-8" && name != "UTF8") {
                 from = singleByteEncoding(value);
                 if (from.empty())
-                    throw SheetError("The workbook part " + m_part + " is written in the encoding " + std::string(value)
-                                     + "; UTF-8, UTF-16, ISO-8859-1, US-ASCII and Windows-1252 are read");
+                    throw SheetError(
+                        "The workbook part " + m_part + " is written in the encoding " +
+                        std::string(value) +
+                        "; UTF-8, UTF-16, ISO-8859-1, US-ASCII and Windows-1252 are read");
             }
         }
     }
@@ -166,14 +166,14 @@ void Utf8Transcoder::decide(bool final)
     m_encoding = from;
     const iconv_t cd = iconv_open("UTF-8", from.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1))
-        throw SheetError("The workbook part " + m_part + " is written in " + from + ", which this system cannot convert");
+        throw SheetError("The workbook part " + m_part + " is written in " + from +
+                         ", which this system cannot convert");
     m_iconv = cd;
     m_mode = Mode::Converting;
     convert(std::string_view(held).substr(skip), final);
 }
 
-void Utf8Transcoder::convert(std::string_view bytes, bool final)
-{
+void Utf8Transcoder::convert(std::string_view bytes, bool final) {
     std::string input = std::move(m_pending);
     m_pending.clear();
     input.append(bytes);
@@ -188,13 +188,17 @@ void Utf8Transcoder::convert(std::string_view bytes, bool final)
             continue;
         if (errno == EINVAL) {
             if (final)
-                throw SheetError("The workbook part " + m_part + " is not well-formed XML: it ends inside a character of its encoding ("
-                                 + m_encoding + ")");
+                throw SheetError(
+                    "The workbook part " + m_part +
+                    " is not well-formed XML: it ends inside a character of its encoding (" +
+                    m_encoding + ")");
             m_pending.assign(in, inLeft); // the rest of the character comes with the next chunk
             break;
         }
-        throw SheetError("The workbook part " + m_part + " is not well-formed XML: it holds bytes that are no characters of its encoding ("
-                         + m_encoding + ")");
+        throw SheetError(
+            "The workbook part " + m_part +
+            " is not well-formed XML: it holds bytes that are no characters of its encoding (" +
+            m_encoding + ")");
     }
     output.resize(output.size() - outLeft);
     if (!m_declarationDone) {
@@ -209,8 +213,7 @@ void Utf8Transcoder::convert(std::string_view bytes, bool final)
         m_sink(output);
 }
 
-std::string Utf8Transcoder::toUtf8(const std::string& part, const std::string& content)
-{
+std::string Utf8Transcoder::toUtf8(const std::string& part, const std::string& content) {
     std::string out;
     Utf8Transcoder transcoder(part, [&](std::string_view chunk) { out.append(chunk); });
     transcoder.feed(content);

@@ -11,10 +11,10 @@ namespace {
 
 class WorkbookHandler : public XmlHandler {
 public:
-    void start(std::string_view name, const XmlAttributes& a) override
-    {
+    void start(std::string_view name, const XmlAttributes& a) override {
         if (name == "sheet") {
-            info.sheets.push_back({std::string(a.get("name").value_or("")), std::string(a.get("id").value_or(""))});
+            info.sheets.push_back(
+                {std::string(a.get("name").value_or("")), std::string(a.get("id").value_or(""))});
         } else if (name == "workbookView" && !m_sawView) {
             m_sawView = true;
             const long tab = toNumber(a.get("activeTab"), 0);
@@ -33,8 +33,7 @@ private:
 
 } // namespace
 
-WorkbookInfo parseWorkbook(const std::string& part, std::string_view xml)
-{
+WorkbookInfo parseWorkbook(const std::string& part, std::string_view xml) {
     WorkbookHandler handler;
     XmlReader::parse(part, Utf8Transcoder::toUtf8(part, std::string(xml)), handler);
     if (handler.info.sheets.empty())

@@ -18,13 +18,10 @@ struct XmlAttribute {
 class XmlAttributes {
 public:
     explicit XmlAttributes(std::span<const XmlAttribute> attributes)
-        : m_attributes(attributes)
-    {
-    }
+        : m_attributes(attributes) {}
 
     // The value of the attribute with this local name (any namespace prefix); nothing when absent.
-    std::optional<std::string_view> get(std::string_view localName) const
-    {
+    std::optional<std::string_view> get(std::string_view localName) const {
         for (const XmlAttribute& a : m_attributes) {
             // Names are short: compared byte by byte rather than by a call to memcmp.
             if (a.local.size() != localName.size())

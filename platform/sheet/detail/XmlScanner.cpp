@@ -1,7 +1,7 @@
 #include "detail/XmlScanner.h"
 
-#include "sheet/SheetError.h"
 #include "detail/Utf8.h"
+#include "sheet/SheetError.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,8 @@ constexpr std::size_t incomplete = std::string_view::npos;
 // Long enough for any character reference a writer produces, leading zeros included.
 constexpr std::size_t maxReferenceBytes = 1024;
 
-// Classes of bytes, looked up rather than compared: the scanner asks them of every byte of every tag.
+// Classes of bytes, looked up rather than compared: the scanner asks them of every byte of every
+// tag.
 enum ByteClass : unsigned char { Space = 1, NameStart = 2, Name = 4 };
 
 constexpr std::array<unsigned char, 256> byteClasses = [] {
@@ -33,18 +34,15 @@ constexpr std::array<unsigned char, 256> byteClasses = [] {
     return t;
 }();
 
-bool isSpace(char c)
-{
+bool isSpace(char c) {
     return (byteClasses[static_cast<unsigned char>(c)] & Space) != 0;
 }
 
-bool isNameStart(char c)
-{
+bool isNameStart(char c) {
     return (byteClasses[static_cast<unsigned char>(c)] & NameStart) != 0;
 }
 
-bool isNameChar(char c)
-{
+bool isNameChar(char c) {
     return (byteClasses[static_cast<unsigned char>(c)] & Name) != 0;
 }
 
@@ -56,8 +54,7 @@ struct NameScan {
     bool highByte;
 };
 
-inline NameScan scanName(std::string_view data, std::size_t p)
-{
+inline NameScan scanName(std::string_view data, std::size_t p) {
     const std::size_t begin = p;
     const std::size_t n = data.size();
     std::size_t local = 0;
@@ -73,8 +70,7 @@ inline NameScan scanName(std::string_view data, std::size_t p)
 }
 
 // Names are short: comparing them byte by byte beats a call to the library's memcmp.
-bool sameName(std::string_view a, std::string_view b)
-{
+bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -85,23 +81,20 @@ bool sameName(std::string_view a, std::string_view b)
 }
 
 // Whether a name holds a byte beyond ASCII, which only then needs its characters checked.
-bool hasHighByte(std::string_view name)
-{
+bool hasHighByte(std::string_view name) {
     unsigned char any = 0;
     for (const char c : name)
         any |= static_cast<unsigned char>(c);
     return (any & 0x80) != 0;
 }
 
-bool isXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
+bool isXmlChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // The length of the UTF-8 sequence at `p` when it encodes a character XML allows, else 0.
-std::size_t utf8Sequence(std::string_view s, std::size_t i)
-{
+std::size_t utf8Sequence(std::string_view s, std::size_t i) {
     const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = at(i);
     std::size_t length = 0;
@@ -133,8 +126,7 @@ std::size_t utf8Sequence(std::string_view s, std::size_t i)
 }
 
 // The code point of the (valid) UTF-8 sequence of `length` bytes at s[i].
-char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t length)
-{
+char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t length) {
     static constexpr unsigned char leadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     char32_t code = static_cast<unsigned char>(s[i]) & leadMask[length];
     for (std::size_t k = 1; k < length; ++k)
@@ -143,25 +135,25 @@ char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t length)
 }
 
 // The non-ASCII characters XML allows in names.
-bool isNameStartCode(char32_t c)
-{
-    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
-        || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
-        || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
-        || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+bool isNameStartCode(char32_t c) {
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-bool isNameCode(char32_t c)
-{
-    return isNameStartCode(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+bool isNameCode(char32_t c) {
+    return isNameStartCode(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) ||
+           (c >= 0x203F && c <= 0x2040);
 }
 
 // What a run of text or an attribute value must stop at; everything else passes as it is.
 enum class Context { Text, CData, Value };
 using ByteTable = std::array<bool, 256>;
 
-constexpr ByteTable specialBytes(Context context)
-{
+constexpr ByteTable specialBytes(Context context) {
     ByteTable t{};
     for (int c = 0; c < 0x20; ++c)
         t[static_cast<std::size_t>(c)] = c != '\t' && c != '\n';
@@ -183,11 +175,9 @@ constexpr ByteTable textSpecial = specialBytes(Context::Text);
 constexpr ByteTable cdataSpecial = specialBytes(Context::CData);
 constexpr ByteTable valueSpecial = specialBytes(Context::Value);
 
-
 // How much of a run of text can go out before the rest arrives: not a reference without its ";",
 // a UTF-8 sequence cut short, a "\r" whose "\n" may follow, or "]" that may begin "]]>".
-std::size_t safeCut(std::string_view raw, bool references)
-{
+std::size_t safeCut(std::string_view raw, bool references) {
     std::size_t cut = raw.size();
     if (references) {
         const std::size_t amp = raw.rfind('&');
@@ -195,7 +185,8 @@ std::size_t safeCut(std::string_view raw, bool references)
             cut = amp;
     }
     std::size_t lead = cut;
-    for (int back = 0; lead > 0 && back < 3 && (static_cast<unsigned char>(raw[lead - 1]) & 0xC0) == 0x80; ++back)
+    for (int back = 0;
+         lead > 0 && back < 3 && (static_cast<unsigned char>(raw[lead - 1]) & 0xC0) == 0x80; ++back)
         --lead;
     if (lead > 0 && static_cast<unsigned char>(raw[lead - 1]) >= 0xC0) {
         const auto c = static_cast<unsigned char>(raw[lead - 1]);
@@ -212,12 +203,9 @@ std::size_t safeCut(std::string_view raw, bool references)
 
 XmlScanner::XmlScanner(std::string partName, XmlHandler& handler)
     : m_part(std::move(partName))
-    , m_handler(handler)
-{
-}
+    , m_handler(handler) {}
 
-void XmlScanner::feed(std::string_view chunk)
-{
+void XmlScanner::feed(std::string_view chunk) {
     // An unfinished token is completed from the chunk's front, a little more each time, so that
     // the bulk of the chunk is scanned where it lies instead of being copied behind the token.
     for (std::size_t take = 256; !m_pending.empty() && !chunk.empty(); take *= 2) {
@@ -242,32 +230,32 @@ void XmlScanner::feed(std::string_view chunk)
     m_pending.assign(chunk.substr(used));
 }
 
-void XmlScanner::finish()
-{
+void XmlScanner::finish() {
     const std::string rest = std::move(m_pending);
     m_pending.clear();
     scan(rest, true);
 }
 
-void XmlScanner::consumed(std::string_view data, std::size_t count)
-{
+void XmlScanner::consumed(std::string_view data, std::size_t count) {
     const char* p = data.data();
     const char* end = p + count;
-    while (p < end && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+    while (p < end && (p = static_cast<const char*>(
+                           std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
         ++m_line;
         ++p;
     }
 }
 
-void XmlScanner::fail(const std::string& what, std::size_t at) const
-{
+void XmlScanner::fail(const std::string& what, std::size_t at) const {
     const std::size_t upTo = std::min(at, m_current.size());
-    const auto line = m_line + static_cast<std::uint64_t>(std::count(m_current.begin(), m_current.begin() + static_cast<std::ptrdiff_t>(upTo), '\n'));
-    throw SheetError("The workbook part " + m_part + " is not well-formed XML (line " + std::to_string(line) + "): " + what);
+    const auto line = m_line + static_cast<std::uint64_t>(std::count(
+                                   m_current.begin(),
+                                   m_current.begin() + static_cast<std::ptrdiff_t>(upTo), '\n'));
+    throw SheetError("The workbook part " + m_part + " is not well-formed XML (line " +
+                     std::to_string(line) + "): " + what);
 }
 
-std::size_t XmlScanner::scan(std::string_view data, bool final)
-{
+std::size_t XmlScanner::scan(std::string_view data, bool final) {
     m_current = data;
     std::size_t pos = 0;
     if (!m_started) {
@@ -280,7 +268,8 @@ std::size_t XmlScanner::scan(std::string_view data, bool final)
             fail("it is encoded in UTF-16; only UTF-8 is read", 0);
         if (!final && data.size() - pos < 6)
             return 0; // not yet known whether a declaration follows
-        if (data.substr(pos).starts_with("<?xml") && data.size() - pos > 5 && isSpace(data[pos + 5])) {
+        if (data.substr(pos).starts_with("<?xml") && data.size() - pos > 5 &&
+            isSpace(data[pos + 5])) {
             m_declarationAllowed = true;
             const std::size_t next = instruction(data, pos);
             m_declarationAllowed = false;
@@ -288,7 +277,9 @@ std::size_t XmlScanner::scan(std::string_view data, bool final)
                 if (final)
                     fail("its XML declaration never ends", pos);
                 if (data.size() > maxTagBytes)
-                    fail("its XML declaration is longer than " + std::to_string(maxTagBytes) + " bytes", pos);
+                    fail("its XML declaration is longer than " + std::to_string(maxTagBytes) +
+                             " bytes",
+                         pos);
                 return 0;
             }
             pos = next;
@@ -307,7 +298,9 @@ std::size_t XmlScanner::scan(std::string_view data, bool final)
             if (final)
                 fail("it ends in the middle of a tag", pos);
             if (data.size() - pos > maxTagBytes)
-                fail("it has a tag or reference longer than " + std::to_string(maxTagBytes) + " bytes", pos);
+                fail("it has a tag or reference longer than " + std::to_string(maxTagBytes) +
+                         " bytes",
+                     pos);
             break;
         }
         if (next == pos)
@@ -316,18 +309,24 @@ std::size_t XmlScanner::scan(std::string_view data, bool final)
     }
     if (final) {
         switch (m_mode) {
-        case Mode::Prolog: fail("it has no element", data.size());
-        case Mode::Content: fail("it ends before its element <" + m_open.substr(m_openStarts.back().begin) + "> is closed", data.size());
-        case Mode::Comment: fail("it ends inside a comment", data.size());
-        case Mode::CData: fail("it ends inside a CDATA section", data.size());
-        case Mode::Epilog: break;
+        case Mode::Prolog:
+            fail("it has no element", data.size());
+        case Mode::Content:
+            fail("it ends before its element <" + m_open.substr(m_openStarts.back().begin) +
+                     "> is closed",
+                 data.size());
+        case Mode::Comment:
+            fail("it ends inside a comment", data.size());
+        case Mode::CData:
+            fail("it ends inside a CDATA section", data.size());
+        case Mode::Epilog:
+            break;
         }
     }
     return pos;
 }
 
-std::size_t XmlScanner::markup(std::string_view data, std::size_t at, bool final)
-{
+std::size_t XmlScanner::markup(std::string_view data, std::size_t at, bool final) {
     if (at + 1 >= data.size())
         return incomplete;
     const char c = data[at + 1];
@@ -351,7 +350,9 @@ std::size_t XmlScanner::markup(std::string_view data, std::size_t at, bool final
         return at + cdata.size();
     }
     if (rest.starts_with(doctype))
-        throw SheetError("The workbook part " + m_part + " declares a document type, which a workbook never does; the file is refused");
+        throw SheetError(
+            "The workbook part " + m_part +
+            " declares a document type, which a workbook never does; the file is refused");
     for (const std::string_view known : {comment, cdata, doctype}) {
         if (!final && rest.size() < known.size() && known.starts_with(rest))
             return incomplete;
@@ -359,8 +360,7 @@ std::size_t XmlScanner::markup(std::string_view data, std::size_t at, bool final
     fail("it has a malformed \"<!\" declaration", at);
 }
 
-std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
-{
+std::size_t XmlScanner::startTag(std::string_view data, std::size_t at) {
     const std::size_t n = data.size();
     std::size_t p = at + 1;
     if (!isNameStart(data[p]))
@@ -410,7 +410,9 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
         if (p == n)
             return incomplete;
         if (data[p] != '=')
-            fail("the attribute " + std::string(attribute) + " of <" + std::string(name) + "> has no value", p);
+            fail("the attribute " + std::string(attribute) + " of <" + std::string(name) +
+                     "> has no value",
+                 p);
         ++p;
         while (p < n && isSpace(data[p]))
             ++p;
@@ -418,10 +420,13 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
             return incomplete;
         const char quote = data[p];
         if (quote != '"' && quote != '\'')
-            fail("the attribute " + std::string(attribute) + " of <" + std::string(name) + "> is not quoted", p);
+            fail("the attribute " + std::string(attribute) + " of <" + std::string(name) +
+                     "> is not quoted",
+                 p);
         // Most values hold nothing to check or replace: they are taken where they lie.
         std::size_t valueEnd = p + 1;
-        while (valueEnd < n && data[valueEnd] != quote && !valueSpecial[static_cast<unsigned char>(data[valueEnd])])
+        while (valueEnd < n && data[valueEnd] != quote &&
+               !valueSpecial[static_cast<unsigned char>(data[valueEnd])])
             ++valueEnd;
         const bool plain = valueEnd < n && data[valueEnd] == quote;
         if (!plain) {
@@ -432,10 +437,15 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
         }
         for (const XmlAttribute& a : m_attributes) {
             if (sameName(a.name, attribute))
-                fail("the tag <" + std::string(name) + "> repeats the attribute " + std::string(attribute), nameBegin);
+                fail("the tag <" + std::string(name) + "> repeats the attribute " +
+                         std::string(attribute),
+                     nameBegin);
         }
         const std::string_view raw(data.data() + p + 1, valueEnd - p - 1);
-        m_attributes.push_back({attribute, std::string_view(attribute.data() + attributeScan.local, attribute.size() - attributeScan.local), raw});
+        m_attributes.push_back({attribute,
+                                std::string_view(attribute.data() + attributeScan.local,
+                                                 attribute.size() - attributeScan.local),
+                                raw});
         if (!plain) {
             const std::size_t begin = m_values.size();
             rewriteValue(raw, p + 1);
@@ -457,8 +467,7 @@ std::size_t XmlScanner::startTag(std::string_view data, std::size_t at)
     return empty ? closeElement(local, p) : p;
 }
 
-std::size_t XmlScanner::endTag(std::string_view data, std::size_t at)
-{
+std::size_t XmlScanner::endTag(std::string_view data, std::size_t at) {
     const std::size_t n = data.size();
     std::size_t p = at + 2;
     // Nearly every end tag is the open element's name and ">": compared as it stands, which
@@ -466,9 +475,11 @@ std::size_t XmlScanner::endTag(std::string_view data, std::size_t at)
     if (!m_openStarts.empty()) {
         const std::size_t begin = m_openStarts.back().begin;
         const std::string_view open(m_open.data() + begin, m_open.size() - begin);
-        if (p + open.size() < n && data[p + open.size()] == '>' && sameName(std::string_view(data.data() + p, open.size()), open)) {
+        if (p + open.size() < n && data[p + open.size()] == '>' &&
+            sameName(std::string_view(data.data() + p, open.size()), open)) {
             const std::size_t local = m_openStarts.back().local;
-            return closeElement(std::string_view(data.data() + p + local, open.size() - local), p + open.size() + 1);
+            return closeElement(std::string_view(data.data() + p + local, open.size() - local),
+                                p + open.size() + 1);
         }
     }
     if (p == n)
@@ -488,14 +499,14 @@ std::size_t XmlScanner::endTag(std::string_view data, std::size_t at)
         fail("it has an end tag </" + std::string(name) + "> outside its root element", at);
     const std::string_view open = std::string_view(m_open).substr(m_openStarts.back().begin);
     if (!sameName(open, name))
-        fail("the element <" + std::string(open) + "> is closed by </" + std::string(name) + ">", at);
+        fail("the element <" + std::string(open) + "> is closed by </" + std::string(name) + ">",
+             at);
     return closeElement(name.substr(nameScan.local), p + 1);
 }
 
 // Ends the innermost open element, telling the handler its local name (as it stands in the
 // data); `next` is where the scan goes on.
-std::size_t XmlScanner::closeElement(std::string_view local, std::size_t next)
-{
+std::size_t XmlScanner::closeElement(std::string_view local, std::size_t next) {
     m_open.resize(m_openStarts.back().begin);
     m_openStarts.pop_back();
     m_handler.end(local);
@@ -504,8 +515,7 @@ std::size_t XmlScanner::closeElement(std::string_view local, std::size_t next)
     return next;
 }
 
-std::size_t XmlScanner::instruction(std::string_view data, std::size_t at)
-{
+std::size_t XmlScanner::instruction(std::string_view data, std::size_t at) {
     const std::size_t close = data.find("?>", at + 2);
     if (close == std::string_view::npos)
         return incomplete;
@@ -519,9 +529,12 @@ std::size_t XmlScanner::instruction(std::string_view data, std::size_t at)
     if (p < close && !isSpace(data[p]))
         fail("it has a malformed processing instruction", at);
     checkChars(data.substr(at + 2, close - at - 2), at);
-    const bool reserved = target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l';
+    const bool reserved = target.size() == 3 && (target[0] | 0x20) == 'x' &&
+                          (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l';
     if (reserved && target != "xml")
-        fail("it has a processing instruction named " + std::string(target) + ", a name XML reserves", at);
+        fail("it has a processing instruction named " + std::string(target) +
+                 ", a name XML reserves",
+             at);
     if (reserved) {
         if (!m_declarationAllowed)
             fail("it has an XML declaration that is not at its start", at);
@@ -530,8 +543,7 @@ std::size_t XmlScanner::instruction(std::string_view data, std::size_t at)
     return close + 2;
 }
 
-void XmlScanner::declaration(std::string_view body, std::size_t at)
-{
+void XmlScanner::declaration(std::string_view body, std::size_t at) {
     // version="1.x", then optionally encoding and standalone, in that order.
     std::vector<std::pair<std::string_view, std::string_view>> items;
     std::size_t p = 0;
@@ -573,7 +585,8 @@ void XmlScanner::declaration(std::string_view body, std::size_t at)
     // Every value is a run of letters, digits and "._-", as expat reads them (no colon, though
     // an older edition of XML allowed one in a version); any such run, even none, is a version.
     const auto valueChar = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '.' || c == '-';
     };
     if (items.empty() || items.front().first != "version")
         fail("its XML declaration is malformed", at);
@@ -584,18 +597,19 @@ void XmlScanner::declaration(std::string_view body, std::size_t at)
     for (const auto& [name, value] : items) {
         if (name == "encoding") {
             std::string upper(value);
-            std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+            std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+                return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            });
             if (upper != "UTF-8" && upper != "UTF8")
-                throw SheetError("The workbook part " + m_part + " is written in the encoding " + std::string(value)
-                                 + "; only UTF-8 is read");
+                throw SheetError("The workbook part " + m_part + " is written in the encoding " +
+                                 std::string(value) + "; only UTF-8 is read");
         } else if (name == "standalone" && value != "yes" && value != "no") {
             fail("its XML declaration is malformed", at);
         }
     }
 }
 
-std::size_t XmlScanner::streamed(std::string_view data, std::size_t at, bool final)
-{
+std::size_t XmlScanner::streamed(std::string_view data, std::size_t at, bool final) {
     const std::size_t n = data.size();
     if (m_mode == Mode::Comment) {
         const std::size_t dashes = data.find("--", at);
@@ -627,14 +641,16 @@ std::size_t XmlScanner::streamed(std::string_view data, std::size_t at, bool fin
     return at + cut;
 }
 
-std::size_t XmlScanner::text(std::string_view data, std::size_t at, bool final)
-{
+std::size_t XmlScanner::text(std::string_view data, std::size_t at, bool final) {
     const void* lt = std::memchr(data.data() + at, '<', data.size() - at);
-    const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - data.data()) : data.size();
+    const std::size_t end =
+        lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - data.data()) : data.size();
     const std::string_view raw = data.substr(at, end - at);
     if (m_mode != Mode::Content) {
         if (!std::all_of(raw.begin(), raw.end(), isSpace))
-            fail(m_mode == Mode::Prolog ? "it has text before its root element" : "it has text after its root element", at);
+            fail(m_mode == Mode::Prolog ? "it has text before its root element"
+                                        : "it has text after its root element",
+                 at);
         return end;
     }
     if (lt || final) {
@@ -648,8 +664,7 @@ std::size_t XmlScanner::text(std::string_view data, std::size_t at, bool final)
     return at + cut;
 }
 
-void XmlScanner::checkChars(std::string_view raw, std::size_t at) const
-{
+void XmlScanner::checkChars(std::string_view raw, std::size_t at) const {
     for (std::size_t i = 0; i < raw.size();) {
         const auto c = static_cast<unsigned char>(raw[i]);
         if (c >= 0x80) {
@@ -662,16 +677,14 @@ void XmlScanner::checkChars(std::string_view raw, std::size_t at) const
     }
 }
 
-std::size_t XmlScanner::character(std::string_view raw, std::size_t i, std::size_t at) const
-{
+std::size_t XmlScanner::character(std::string_view raw, std::size_t i, std::size_t at) const {
     const std::size_t length = utf8Sequence(raw, i);
     if (length == 0)
         fail("it has a byte that is no UTF-8 character XML allows", at + i);
     return length;
 }
 
-void XmlScanner::checkName(std::string_view name, std::size_t at)
-{
+void XmlScanner::checkName(std::string_view name, std::size_t at) {
     if (!hasHighByte(name))
         return;
     for (std::size_t i = 0; i < name.size();) {
@@ -688,8 +701,8 @@ void XmlScanner::checkName(std::string_view name, std::size_t at)
     }
 }
 
-std::size_t XmlScanner::reference(std::string_view raw, std::size_t i, std::size_t at, std::string& out) const
-{
+std::size_t XmlScanner::reference(std::string_view raw, std::size_t i, std::size_t at,
+                                  std::string& out) const {
     const std::size_t semicolon = raw.find(';', i + 1);
     if (semicolon == std::string_view::npos || semicolon - i > maxReferenceBytes)
         fail("it has a \"&\" that begins no reference", at + i);
@@ -716,7 +729,8 @@ std::size_t XmlScanner::reference(std::string_view raw, std::size_t i, std::size
                 valid = false;
         }
         if (!valid || !isXmlChar(code))
-            fail("it refers to &" + std::string(body) + ";, which is no character XML allows", at + i);
+            fail("it refers to &" + std::string(body) + ";, which is no character XML allows",
+                 at + i);
         appendUtf8(out, code);
     } else if (body == "lt") {
         out += '<';
@@ -734,8 +748,7 @@ std::size_t XmlScanner::reference(std::string_view raw, std::size_t i, std::size
     return semicolon + 1;
 }
 
-void XmlScanner::emitText(std::string_view raw, std::size_t at, bool cdata)
-{
+void XmlScanner::emitText(std::string_view raw, std::size_t at, bool cdata) {
     if (raw.empty())
         return;
     const ByteTable& special = cdata ? cdataSpecial : textSpecial;
@@ -781,8 +794,7 @@ void XmlScanner::emitText(std::string_view raw, std::size_t at, bool cdata)
     m_handler.text(m_text);
 }
 
-void XmlScanner::rewriteValue(std::string_view raw, std::size_t at)
-{
+void XmlScanner::rewriteValue(std::string_view raw, std::size_t at) {
     std::size_t i = 0;
     std::size_t copied = 0;
     while (i < raw.size()) {

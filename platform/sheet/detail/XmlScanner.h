@@ -54,7 +54,8 @@ private:
 
     void emitText(std::string_view raw, std::size_t at, bool cdata);
     void rewriteValue(std::string_view raw, std::size_t at);
-    std::size_t reference(std::string_view raw, std::size_t i, std::size_t at, std::string& out) const;
+    std::size_t reference(std::string_view raw, std::size_t i, std::size_t at,
+                          std::string& out) const;
     std::size_t character(std::string_view raw, std::size_t i, std::size_t at) const;
     void checkChars(std::string_view raw, std::size_t at) const;
     void checkName(std::string_view name, std::size_t at);
@@ -69,10 +70,10 @@ private:
     bool m_started = false;       // past the byte order mark and the declaration's place
     bool m_declarationAllowed = false;
     bool m_nonAsciiName = false;
-    std::string m_pending;        // an unfinished token, kept until the rest of it arrives
-    std::uint64_t m_line = 1;     // of the first byte not yet consumed
-    std::string_view m_current;   // the data being scanned, for error positions
-    std::string m_open;           // names of the open elements, one after another
+    std::string m_pending;      // an unfinished token, kept until the rest of it arrives
+    std::uint64_t m_line = 1;   // of the first byte not yet consumed
+    std::string_view m_current; // the data being scanned, for error positions
+    std::string m_open;         // names of the open elements, one after another
     struct OpenElement {
         std::size_t begin; // of its name in m_open
         std::size_t local; // where the local part begins, within the name

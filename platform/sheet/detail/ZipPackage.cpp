@@ -11,8 +11,8 @@
 #include <array>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <map>
+#include <optional>
 
 namespace sheet {
 
@@ -21,8 +21,7 @@ namespace {
 constexpr unsigned char oleSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 // What an OLE container holds, told by the names in its directory (UTF-16LE).
-bool containsUtf16(const std::string& bytes, const char* ascii)
-{
+bool containsUtf16(const std::string& bytes, const char* ascii) {
     std::string wide;
     for (const char* p = ascii; *p; ++p) {
         wide.push_back(*p);
@@ -31,16 +30,16 @@ bool containsUtf16(const std::string& bytes, const char* ascii)
     return bytes.find(wide) != std::string::npos;
 }
 
-[[noreturn]] void failOle(const std::string& head)
-{
+[[noreturn]] void failOle(const std::string& head) {
     if (containsUtf16(head, "EncryptionInfo") || containsUtf16(head, "EncryptedPackage"))
-        throw SheetError("The workbook is encrypted (protected with a password); save it without a password as .xlsx and try again");
-    throw SheetError("The file is a legacy Excel workbook (.xls), not an .xlsx workbook; save it as .xlsx and try again");
+        throw SheetError("The workbook is encrypted (protected with a password); save it without a "
+                         "password as .xlsx and try again");
+    throw SheetError("The file is a legacy Excel workbook (.xls), not an .xlsx workbook; save it "
+                     "as .xlsx and try again");
 }
 
 // Returns the file's size.
-std::uint64_t checkSignature(const std::string& path)
-{
+std::uint64_t checkSignature(const std::string& path) {
     // Only a regular file is read: a FIFO would block the open, a device would never end.
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -65,8 +64,7 @@ std::uint64_t checkSignature(const std::string& path)
 
 // A part name as parts are told apart: folders separated by '/' even where a writer used '\\',
 // and letters compared without regard to case, as the package format compares them.
-std::string foldedName(std::string_view name)
-{
+std::string foldedName(std::string_view name) {
     std::string folded(name);
     for (char& c : folded) {
         if (c == '\\')
@@ -82,20 +80,18 @@ std::string foldedName(std::string_view name)
 struct ZipPackage::Archive {
     zip_t* zip = nullptr;
     std::map<std::string, zip_uint64_t> entries; // folded name -> index
-    std::uint64_t bytes = 0; // of the package itself
+    std::uint64_t bytes = 0;                     // of the package itself
     // Where it came from, to open it again.
     std::string path;
     std::optional<std::string_view> inMemory;
-    ~Archive()
-    {
+    ~Archive() {
         if (zip)
             zip_discard(zip);
     }
 };
 
 ZipPackage::ZipPackage(const std::string& path)
-    : m_archive(std::make_unique<Archive>())
-{
+    : m_archive(std::make_unique<Archive>()) {
     m_archive->path = path;
     m_archive->bytes = checkSignature(path);
     int error = 0;
@@ -113,8 +109,7 @@ ZipPackage::ZipPackage(const std::string& path)
 }
 
 ZipPackage::ZipPackage(InMemory, std::string_view bytes)
-    : m_archive(std::make_unique<Archive>())
-{
+    : m_archive(std::make_unique<Archive>()) {
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), oleSignature, 8) == 0)
         failOle(std::string(bytes.substr(0, 1 << 20)));
     zip_error_t error;
@@ -133,27 +128,26 @@ ZipPackage::ZipPackage(InMemory, std::string_view bytes)
     indexEntries();
 }
 
-void ZipPackage::indexEntries()
-{
+void ZipPackage::indexEntries() {
     const zip_int64_t count = zip_get_num_entries(m_archive->zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(m_archive->zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        const char* name =
+            zip_get_name(m_archive->zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (!name)
             continue;
         if (!m_archive->entries.emplace(foldedName(name), static_cast<zip_uint64_t>(i)).second)
-            throw SheetError(std::string("The workbook holds the part ") + name + " twice; it is damaged");
+            throw SheetError(std::string("The workbook holds the part ") + name +
+                             " twice; it is damaged");
     }
 }
 
 ZipPackage::~ZipPackage() = default;
 
-bool ZipPackage::contains(const std::string& name) const
-{
+bool ZipPackage::contains(const std::string& name) const {
     return m_archive->entries.count(foldedName(name)) > 0;
 }
 
-std::optional<std::uint64_t> ZipPackage::indexOf(const std::string& name) const
-{
+std::optional<std::uint64_t> ZipPackage::indexOf(const std::string& name) const {
     const auto found = m_archive->entries.find(foldedName(name));
     if (found == m_archive->entries.end())
         return std::nullopt;
@@ -161,13 +155,12 @@ std::optional<std::uint64_t> ZipPackage::indexOf(const std::string& name) const
 }
 
 void ZipPackage::read(const std::string& name, std::uint64_t maxBytes,
-                      const std::function<void(std::string_view)>& sink) const
-{
+                      const std::function<void(std::string_view)>& sink) const {
     const std::optional<std::uint64_t> index = indexOf(name);
     zip_file_t* file = index ? zip_fopen_index(m_archive->zip, *index, 0) : nullptr;
     if (!file)
-        throw SheetError("The workbook part " + name + " cannot be read: "
-                         + (index ? zip_strerror(m_archive->zip) : "the workbook does not hold it"));
+        throw SheetError("The workbook part " + name + " cannot be read: " +
+                         (index ? zip_strerror(m_archive->zip) : "the workbook does not hold it"));
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> guard(file, &zip_fclose);
     // An entry that inflates past the size it declares is damaged, or forged to exhaust memory; one
     // that inflates far more than any workbook part does is stopped long before the cap.
@@ -186,52 +179,55 @@ void ZipPackage::read(const std::string& name, std::uint64_t maxBytes,
     for (;;) {
         const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
         if (n < 0)
-            throw SheetError("The workbook part " + name + " is damaged: " + zip_file_strerror(file));
+            throw SheetError("The workbook part " + name +
+                             " is damaged: " + zip_file_strerror(file));
         if (n == 0)
             break;
         total += static_cast<std::uint64_t>(n);
         if (declared && total > *declared)
-            throw SheetError("The workbook part " + name + " is damaged: it inflates to more than the "
-                             + std::to_string(*declared) + " bytes its entry declares");
+            throw SheetError("The workbook part " + name +
+                             " is damaged: it inflates to more than the " +
+                             std::to_string(*declared) + " bytes its entry declares");
         if (total > ratioBound)
-            throw SheetError("The workbook part " + name + " inflates to more than " + std::to_string(maxInflationRatio)
-                             + " times its compressed size; the file is not a workbook this program reads");
+            throw SheetError(
+                "The workbook part " + name + " inflates to more than " +
+                std::to_string(maxInflationRatio) +
+                " times its compressed size; the file is not a workbook this program reads");
         if (total > maxBytes)
-            throw SheetError("The workbook part " + name + " inflates to more than "
-                             + std::to_string(maxBytes) + " bytes; the file is not a workbook this program reads");
+            throw SheetError("The workbook part " + name + " inflates to more than " +
+                             std::to_string(maxBytes) +
+                             " bytes; the file is not a workbook this program reads");
         sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
 }
 
 void ZipPackage::readAhead(const std::string& name, std::uint64_t maxBytes,
-                           const std::function<void(std::string_view)>& sink) const
-{
+                           const std::function<void(std::string_view)>& sink) const {
     // Enough chunks in hand that neither side waits for the other's hiccups; a few megabytes.
     constexpr std::size_t slots = 32;
-    pipeline(slots, [&](const ChunkSink& push) { read(name, maxBytes, push); }, sink);
+    pipeline(
+        slots, [&](const ChunkSink& push) { read(name, maxBytes, push); }, sink);
 }
 
-std::unique_ptr<ZipPackage> ZipPackage::reopen() const
-{
+std::unique_ptr<ZipPackage> ZipPackage::reopen() const {
     if (m_archive->inMemory)
         return std::make_unique<ZipPackage>(InMemory{}, *m_archive->inMemory);
     return std::make_unique<ZipPackage>(m_archive->path);
 }
 
-std::uint64_t ZipPackage::expectedSize(const std::string& name) const
-{
+std::uint64_t ZipPackage::expectedSize(const std::string& name) const {
     // Workbook parts shrink 5 to 20 times: a lying header must not reserve gigabytes.
     constexpr std::uint64_t plausibleRatio = 64;
     zip_stat_t stat;
     zip_stat_init(&stat);
     const std::optional<std::uint64_t> index = indexOf(name);
-    if (!index || zip_stat_index(m_archive->zip, *index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
+    if (!index || zip_stat_index(m_archive->zip, *index, 0, &stat) != 0 ||
+        (stat.valid & ZIP_STAT_SIZE) == 0)
         return 0;
     return std::min(stat.size, plausibleRatio * m_archive->bytes);
 }
 
-std::string ZipPackage::readAll(const std::string& name, std::uint64_t maxBytes) const
-{
+std::string ZipPackage::readAll(const std::string& name, std::uint64_t maxBytes) const {
     std::string content;
     // The header's size saves growing the buffer.
     content.reserve(static_cast<std::size_t>(std::min(expectedSize(name), maxBytes)));
