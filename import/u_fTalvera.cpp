@@ -104,7 +104,10 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     cxDBMemo1->setTabChangesFocus(true);
 }
 
-TfTalvera::~TfTalvera() = default;
+TfTalvera::~TfTalvera() {
+    // The preview shows the loaded sheet, which goes before the widgets do: it lets go first.
+    dxSpreadSheet1->clear();
+}
 
 void TfTalvera::bringForward() {
     show();
