@@ -2,6 +2,8 @@
 // window (offscreen) against the sandbox database named by WTALVERA_PG_* and WTALVERA_BENCH_DB.
 //   intake BOOK   takes the workbook in with "Preluare fisier Excel cu incasari": the time from the
 //                 click to the listed log, its phases, and the process's peak resident size
+//   check BOOK    the same with "Verificare fisier Excel" (the call rolled back, no listing after):
+//                 the client's peak up to the end of the server's call
 //   generate      lists the log and runs "Importa toate incasarile in ZUV" over every listed row:
 //                 the time, rows per second, and the process's own processor time a row
 #include "SandboxSettings.h"
@@ -43,8 +45,9 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wtalvera"));
     const bool intake = argc == 3 && std::strcmp(argv[1], "intake") == 0;
-    if (!intake && !(argc == 2 && std::strcmp(argv[1], "generate") == 0)) {
-        std::fprintf(stderr, "usage: window-path intake BOOK | generate\n");
+    const bool check = argc == 3 && std::strcmp(argv[1], "check") == 0;
+    if (!intake && !check && !(argc == 2 && std::strcmp(argv[1], "generate") == 0)) {
+        std::fprintf(stderr, "usage: window-path intake BOOK | check BOOK | generate\n");
         return 2;
     }
     CountingBoxes boxes;
@@ -64,7 +67,18 @@ int main(int argc, char* argv[]) {
     window.ButtonCauta->click();
 
     QElapsedTimer clock;
-    if (intake) {
+    if (check) {
+        // The same read, payload and call, rolled back, and no listing after: the client's peak
+        // up to the end of the server's call.
+        file.file = QString::fromLocal8Bit(argv[2]);
+        clock.start();
+        window.ButtonVerificareFisierExcel->click();
+        const qint64 total = clock.elapsed();
+        const TfTalvera::IntakeTimes& t = window.lastIntakeTimes;
+        std::printf("check: %.2f s (read %.2f, payload %.2f, server call %.2f), client peak %s\n",
+                    total / 1000.0, t.read / 1000.0, t.payload / 1000.0, t.call / 1000.0,
+                    qPrintable(statusField("VmHWM:")));
+    } else if (intake) {
         file.file = QString::fromLocal8Bit(argv[2]);
         clock.start();
         window.ButtonPreluareFisierExcel->click();

@@ -254,7 +254,11 @@ void TfTalvera::ButtonPreluareFisierExcelClick() {
 }
 
 void TfTalvera::ButtonVerificareFisierExcelClick() {
+    QElapsedTimer clock;
+    clock.start();
+    lastIntakeTimes = {};
     const QString file = chooseAndLoadWorkbook();
+    lastIntakeTimes.read = clock.restart();
     const receipts::IntakeReport report = sendWorkbook(file, Outcome::Discard);
     Panel2->show();
     dxSpreadSheet1->setRowNotes(receipts::rowNotes(report, m_listedFrom));

@@ -55,7 +55,7 @@ public:
     QPushButton* ButtonInchidePanel = nullptr;
     ui::SheetPreview* dxSpreadSheet1 = nullptr;
 
-    // Where the last intake's time went, in milliseconds, for the benchmarks.
+    // Where the last intake's (or dry run's) time went, in milliseconds, for the benchmarks.
     struct IntakeTimes {
         qint64 read = 0;    // the workbook into the preview
         qint64 payload = 0; // header check and payload
