@@ -84,10 +84,19 @@ void XlsxBuilder::write(const std::string& path) const {
     zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip)
         throw std::runtime_error("cannot create " + path);
+    // Every entry dated 1 January 2020, 00:00, as the zip format writes dates (day and time
+    // fields): the same parts make the same bytes whenever and wherever they are written, so that a
+    // run seeded with these files takes the same path every time.
+    constexpr zip_uint16_t fixedDate = ((2020 - 1980) << 9) | (1 << 5) | 1;
+    constexpr zip_uint16_t fixedTime = 0;
     for (const auto& [name, content] : m_parts) {
         zip_source_t* source = zip_source_buffer(zip, content.data(), content.size(), 0);
-        if (!source || zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
-            zip_source_free(source);
+        const zip_int64_t index =
+            source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE) : -1;
+        if (index < 0 || zip_file_set_dostime(zip, static_cast<zip_uint64_t>(index), fixedTime,
+                                              fixedDate, 0) < 0) {
+            if (index < 0)
+                zip_source_free(source);
             zip_discard(zip);
             throw std::runtime_error("cannot add " + name);
         }
