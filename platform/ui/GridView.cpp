@@ -249,6 +249,7 @@ int GridView::currentModelRow() const {
 }
 
 void GridView::setCurrentModelRow(int row) {
+    const QPersistentModelIndex before = m_table->currentIndex();
     const QModelIndex source = m_model ? m_model->index(row, 0) : QModelIndex();
     const QModelIndex shown = m_filter->mapFromSource(source);
     if (shown.isValid()) {
@@ -262,7 +263,10 @@ void GridView::setCurrentModelRow(int row) {
     } else {
         m_table->setCurrentIndex({});
     }
-    onCurrentChanged();
+    // A change of row is handled where the view reports it; the same row still puts the query
+    // back on it.
+    if (m_table->currentIndex() == before)
+        onCurrentChanged();
 }
 
 std::vector<int> GridView::shownModelRows() const {

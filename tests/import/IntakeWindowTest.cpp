@@ -78,6 +78,15 @@ protected:
         return path;
     }
     void cauta() { QTest::mouseClick(window->ButtonCauta, Qt::LeftButton); }
+    // The log function records a row, then fails.
+    void failLogFunctionHalfWay() {
+        scratch.run(
+            QStringLiteral("create or replace function "
+                           "o_incasari_deb_cred_diversi_log_ins(pjsonincasdebcred text) "
+                           "returns integer language plpgsql as $$ begin "
+                           "insert into log_incasari_deb_cred_diversi (nr_ch_inc) values ('x'); "
+                           "raise exception 'Respins de server'; end $$"));
+    }
     void takeIn(const QString& file) {
         files.setNextFileName(file);
         QTest::mouseClick(window->ButtonPreluareFisierExcel, Qt::LeftButton);
@@ -231,12 +240,7 @@ TEST_F(IntakeWindow, AnAbsentCellFailsWithNothingSent) {
 }
 
 TEST_F(IntakeWindow, AServerThatRejectsTheCallRecordsNothing) {
-    scratch.run(QStringLiteral(
-        "create or replace function o_incasari_deb_cred_diversi_log_ins(pjsonincasdebcred text) "
-        "returns integer "
-        "language plpgsql as $$ begin insert into log_incasari_deb_cred_diversi (nr_ch_inc) values "
-        "('x'); "
-        "raise exception 'Respins de server'; end $$"));
+    failLogFunctionHalfWay();
     cauta();
     takeIn(book("a.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1")));
     EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Err - Respins de server.")});
@@ -429,12 +433,7 @@ TEST_F(DryRun, MarksTheRowsTheServerWouldNoteAndRecordsNothing) {
 }
 
 TEST_F(DryRun, ACallThatFailsHalfWayShowsTheServersMessageAndRecordsNothing) {
-    scratch.run(QStringLiteral(
-        "create or replace function o_incasari_deb_cred_diversi_log_ins(pjsonincasdebcred text) "
-        "returns integer "
-        "language plpgsql as $$ begin insert into log_incasari_deb_cred_diversi (nr_ch_inc) values "
-        "('x'); "
-        "raise exception 'Respins de server'; end $$"));
+    failLogFunctionHalfWay();
     cauta();
     check(book("a.xlsx", threeProblemRows()));
     EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("Err - Respins de server.")});
