@@ -33,10 +33,37 @@ QString trimmedAsRead(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+bool showsNothing(QChar c) {
+    const char16_t u = c.unicode();
+    return u == 0x00AD || u == 0x180E || (u >= 0x200B && u <= 0x200D) || u == 0x2060 || u == 0xFEFF;
+}
+
+// A receipt number as the server records it: what shows nothing left out, each run of spaces of
+// any kind one space, none at either end.
+QString numberAsRead(const QString& text) {
+    QString read;
+    read.reserve(text.size());
+    bool space = false;
+    for (QChar c : text) {
+        if (showsNothing(c))
+            continue;
+        if (c.isSpace()) {
+            space = true;
+            continue;
+        }
+        if (space && !read.isEmpty())
+            read += QLatin1Char(' ');
+        space = false;
+        read += c;
+    }
+    return read;
+}
+
+// The receipt number comes first.
 QString keyOf(const QStringList& texts) {
     QStringList trimmed;
     for (const QString& t : texts)
-        trimmed << trimmedAsRead(t);
+        trimmed << (trimmed.isEmpty() ? numberAsRead(t) : trimmedAsRead(t));
     // A separator no cell text holds unseen between the parts.
     return trimmed.join(QChar(0x1F));
 }

@@ -226,48 +226,75 @@ CREATE TABLE doc (
     data_ins timestamp NOT NULL DEFAULT now()
 );
 -- The invoices of a number, latest first per type: the invoice a receipt pays, with what the
--- receipt log shows of it, and the balance view's own row of it, both read from the index alone
--- and from the same pages.
-CREATE INDEX doc_invoice_nr_idx ON doc (nr_doc, tip_doc, data_doc DESC) INCLUDE (id, val_mon, partener)
+-- receipt log shows of it and what the intake checks a receipt against, and the balance view's
+-- own row of it, all read from the index alone and from the same pages.
+CREATE INDEX doc_invoice_nr_idx ON doc (nr_doc, tip_doc, data_doc DESC) INCLUDE (id, val_mon, partener, moneda)
     WHERE tip_doc IN ('FactCI', 'FactCE');
 -- A document by date, type and number: a log row's receipt document.
 CREATE INDEX doc_data_tip_nr_idx ON doc (data_doc, tip_doc, nr_doc) INCLUDE (id, val_mon, moneda);
 -- One receipt document per date, type and number, whatever two sessions do at once: the receipt
--- log finds a receipt's document by these three alone.
-CREATE UNIQUE INDEX doc_receipt_uq ON doc (data_doc, tip_doc, nr_doc) WHERE tip_doc IN ('Ch_INC', 'Ch_PL');
+-- log finds a receipt's document by these three alone. Numbers that differ only in letter case
+-- are one receipt's, so they are one document's too.
+CREATE UNIQUE INDEX doc_receipt_uq ON doc (data_doc, tip_doc, lower(nr_doc)) WHERE tip_doc IN ('Ch_INC', 'Ch_PL');
 CREATE INDEX doc_platit_idx ON doc (doc_platit_id) WHERE doc_platit_id IS NOT NULL;
 
 -- What is still to be received (or paid) on each invoice: its value less the receipt documents
--- that pay it. Receipts count by their absolute value, whichever way the money went.
+-- that pay it, with their sign and in the invoice's direction. An issued invoice (FactCI) is paid
+-- by receipts (Ch_INC, positive) and refunded by payments (Ch_PL, negative); a received one
+-- (FactCE) the other way round. Summed in exact decimals and rounded to the cent, so that a paid
+-- invoice shows 0, not what binary fractions leave over.
 CREATE VIEW view_doc_com_rest_curent AS
 SELECT f.id,
        f.data_doc,
        f.tip_doc,
        f.nr_doc,
        f.val_mon,
-       f.val_mon - coalesce((SELECT sum(abs(p.val_mon))
-                             FROM doc p
-                             WHERE p.doc_platit_id = f.id
-                               AND p.tip_doc IN ('Ch_INC', 'Ch_PL')), 0) AS rest_mon_com
+       round(f.val_mon::numeric
+             - CASE WHEN f.tip_doc = 'FactCE' THEN -1 ELSE 1 END
+               * coalesce((SELECT sum(p.val_mon::numeric)
+                           FROM doc p
+                           WHERE p.doc_platit_id = f.id
+                             AND p.tip_doc IN ('Ch_INC', 'Ch_PL')), 0), 2)::double precision AS rest_mon_com
 FROM doc f
 WHERE f.tip_doc IN ('FactCI', 'FactCE');
 
 -- Text as a person sees it: without the white space at either end that a cell can carry unseen
 -- (the no-break space and the other Unicode spaces, and the zero-width characters, included).
+-- Nearly every text begins and ends with a visible ASCII character, and is then left as it is:
+-- trimming with the whole list costs several times as much.
 CREATE FUNCTION zuv_trim(p text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-RETURN btrim(p, E' \t\n\r\f\v\u0085\u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u200b\u2028\u2029\u202f\u205f\u3000\ufeff');
+RETURN CASE
+    WHEN ascii(p) BETWEEN 33 AND 126 AND ascii(right(p, 1)) BETWEEN 33 AND 126 THEN p
+    ELSE btrim(p, E' \t\n\r\f\v\u0085\u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u200b\u2028\u2029\u202f\u205f\u3000\ufeff')
+END;
 
--- A receipt number as receipts are told apart: trimmed, without regard to letter case. "D1",
--- "d1" and "D1 " are one receipt.
+-- A receipt number as a person reads it: trimmed, without the characters that show nothing (the
+-- zero-width ones, the soft hyphen), and with each run of spaces of any kind inside (the no-break
+-- space included) one plain space. "CH 001" and the same with a no-break space or two spaces read
+-- the same on screen, as "CH001" and "CH\u200b001" with a zero-width space do: one number each.
+-- Numbers are recorded so. Nearly all are plain ASCII with single spaces, and need only their
+-- edge spaces taken off.
+CREATE FUNCTION zuv_receipt_text(p text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN CASE
+    WHEN p !~ '[^ -~]|  ' THEN btrim(p, ' ')
+    ELSE btrim(regexp_replace(
+                   regexp_replace(p, E'[\u00ad\u180e\u200b\u200c\u200d\u2060\ufeff]', '', 'g'),
+                   E'[ \t\n\v\f\r\u0085\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]+', ' ', 'g'), ' ')
+END;
+
+-- A receipt number as receipts are told apart: as a person reads it, without regard to letter
+-- case. "D1", "d1" and "D1 " are one receipt.
 CREATE FUNCTION zuv_receipt_key(p text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-RETURN lower(zuv_trim(p));
+RETURN lower(zuv_receipt_text(p));
 
--- The number of a receipt's document: the last 15 characters of its receipt number, trimmed.
+-- The number of a receipt's document: the last 15 characters of its receipt number as a person
+-- reads it.
 CREATE FUNCTION zuv_receipt_doc_nr(p text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-RETURN right(zuv_trim(p), 15);
+RETURN right(zuv_receipt_text(p), 15);
 
 -- The receipt document type a signed amount takes, as the receipt log joins it (NULL falls to
 -- payments).
@@ -298,6 +325,9 @@ CREATE TABLE log_incasari_deb_cred_diversi (
 -- receipt number's length, so that no number is too long to be recorded.
 CREATE INDEX log_incasari_data_nr15_idx ON log_incasari_deb_cred_diversi
     (data_ch_inc, lower(zuv_receipt_doc_nr(nr_ch_inc)));
+-- The receipts without problems of an invoice number, which may still be waiting for their
+-- documents: what an intake counts as paid already before it weighs a new receipt of it.
+CREATE INDEX log_incasari_fact_idx ON log_incasari_deb_cred_diversi (nr_fact_zuv) WHERE err_ins_zuv IS NULL;
 
 -- Every intake writes this row once, so that under an isolation level that keeps one snapshot for
 -- the whole transaction, an intake that another one overtook fails instead of missing its rows.
@@ -313,7 +343,7 @@ CREATE FUNCTION zuv_max_amount() RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL
 
 -- What is wrong with an amount read, or NULL: beyond any invoice, or finer than money.
 CREATE FUNCTION zuv_amount_value_problem(amount numeric, shown text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE
+LANGUAGE sql STABLE PARALLEL SAFE
 RETURN CASE
     WHEN amount IS NULL THEN 'Lipseste suma incasata.'
     WHEN abs(amount) > zuv_max_amount()
@@ -323,7 +353,7 @@ END;
 
 -- What is wrong with a receipt number (trimmed), or NULL.
 CREATE FUNCTION zuv_receipt_nr_problem(nr text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE
+LANGUAGE sql STABLE PARALLEL SAFE
 RETURN CASE
     WHEN coalesce(nr, '') = '' THEN 'Lipseste numarul incasarii.'
     WHEN length(nr) > zuv_max_receipt_nr_length()
@@ -332,19 +362,88 @@ RETURN CASE
 END;
 
 -- What is wrong with a currency (trimmed; shown as it was written), or NULL: a receipt document
--- holds three characters.
+-- holds three characters, and a receipt without a currency cannot be told from one in another.
 CREATE FUNCTION zuv_currency_problem(currency text, shown text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE
+LANGUAGE sql STABLE PARALLEL SAFE
 RETURN CASE
+    WHEN coalesce(currency, '') = '' THEN 'Lipseste moneda incasarii.'
     WHEN length(currency) > 3 THEN format('Moneda "%s" are mai mult de 3 caractere.', shown)
 END;
+
+-- A receipt in one currency does not pay an invoice in another one to one: what is wrong, or NULL.
+-- Letter case and the edge spaces of the invoice's currency aside.
+CREATE FUNCTION zuv_invoice_currency_problem(currency text, invoice_currency text, invoice_type text,
+                                             invoice_nr text, invoice_date date) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN CASE
+    WHEN lower(currency) IS DISTINCT FROM lower(zuv_trim(invoice_currency)) THEN
+        format('Moneda incasarii (%s) nu este moneda facturii %s %s din %s (%s).', currency, invoice_type,
+               invoice_nr, to_char(invoice_date, 'DD.MM.YYYY'), coalesce(nullif(zuv_trim(invoice_currency), ''), 'fara moneda'))
+END;
+
+-- A receipt of nothing pays nothing; a zero in the workbook is a cell left unfilled more often.
+CREATE FUNCTION zuv_zero_amount_problem() RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN 'Suma incasata este 0.';
+
+-- What is wrong with a receipt's date, or NULL: a receipt is not dated after the day it is taken
+-- in or generated, nor before 1900; such a date is a typing error (2204 for 2024).
+CREATE FUNCTION zuv_receipt_date_problem(d date) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN CASE
+    WHEN d > current_date THEN format('Data incasarii %s este dupa ziua de azi.', to_char(d, 'DD.MM.YYYY'))
+    WHEN d < date '1900-01-01' THEN format('Data incasarii %s este inainte de 1900.', to_char(d, 'DD.MM.YYYY'))
+END;
+
+-- What is wrong with what a receipt leaves on its invoice, or NULL: a rest beyond zero (paid more
+-- than the invoice asks) or beyond the invoice's value (refunded more than was paid). It may be
+-- right (an advance, a repayment), so it is noted for the accountant to confirm, by clearing the
+-- note, or to correct.
+CREATE FUNCTION zuv_invoice_rest_problem(invoice_type text, invoice_nr text, invoice_date date,
+                                         invoice_value double precision, rest numeric) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN CASE
+    WHEN rest NOT BETWEEN least(0, invoice_value::numeric) AND greatest(0, invoice_value::numeric) THEN
+        format('Incasarea ar duce restul facturii %s %s din %s la %s (valoarea facturii %s); daca plata este corecta, '
+               'stergeti aceasta nota si importati incasarea.',
+               invoice_type, invoice_nr, to_char(invoice_date, 'DD.MM.YYYY'), replace(trim_scale(round(rest, 2))::text, '.', ','),
+               replace(trim_scale(invoice_value::numeric)::text, '.', ','))
+END;
+
+-- The invoice of a number and type that a receipt pays when the number has several: the
+-- latest-dated; with whether another one has its date, and, when `partners_differ`, the names of
+-- the partners when they are more than one (names that differ only in letter case or edge spaces
+-- are one partner's).
+CREATE TYPE zuv_invoice AS (id bigint, val_mon double precision, moneda varchar(3), data_doc date,
+                            tie boolean, partners text);
+CREATE FUNCTION zuv_latest_invoice(nr text, tip text, partners_differ boolean) RETURNS zuv_invoice
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN (
+    SELECT ROW(t.id, t.val_mon, t.moneda, t.data_doc,
+               EXISTS (SELECT FROM doc d
+                       WHERE d.nr_doc = nr AND d.tip_doc = tip AND d.tip_doc IN ('FactCI', 'FactCE')
+                         AND d.data_doc = t.data_doc AND d.id <> t.id),
+               CASE WHEN partners_differ THEN (
+                   SELECT CASE WHEN count(DISTINCT lower(zuv_trim(coalesce(d.partener, '')))) > 1
+                               THEN string_agg(DISTINCT zuv_trim(coalesce(d.partener, '')), ', ') END
+                   FROM doc d
+                   WHERE d.nr_doc = nr AND d.tip_doc = tip AND d.tip_doc IN ('FactCI', 'FactCE')) END)::zuv_invoice
+    FROM (SELECT d.id, d.val_mon, d.moneda, d.data_doc
+          FROM doc d
+          WHERE d.nr_doc = nr AND d.tip_doc = tip AND d.tip_doc IN ('FactCI', 'FactCE')
+          ORDER BY d.data_doc DESC, d.id DESC
+          LIMIT 1) t);
 
 -- Records a workbook's rows in the receipt log. The argument is a JSON array with one object per
 -- row (keys dataDoc, nrDoc, orderId, sumaIncasata, moneda, partenerDoc, contSintetic,
 -- contAnalitic, debCred, nrFactZuv, numeFisier). Anything that is not such an array is refused
 -- whole; a row with problems is recorded with them in err_ins_zuv, and with no amount when its
--- amount is one of them. Receipt numbers, invoice numbers and currencies are recorded trimmed.
--- One call is one transaction. Returns the number of rows recorded.
+-- amount is one of them. Receipt numbers are recorded as a person reads them (zuv_receipt_text),
+-- invoice numbers and currencies trimmed. Besides what a row can be told of by itself, a row is
+-- noted when it is a copy of a receipt already taken in, when its document's number would be
+-- another receipt's, when its currency is not its invoice's, when its invoice cannot be told
+-- (two types, two partners, two of the latest date), and when it would take its invoice beyond
+-- zero or beyond its value. One call is one transaction. Returns the number of rows recorded.
 CREATE FUNCTION o_incasari_deb_cred_diversi_log_ins(pjsonincasdebcred text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -385,7 +484,7 @@ BEGIN
                    r."sumaIncasata" AS raw_amount, r.moneda AS raw_currency, r."partenerDoc" AS partener,
                    r."contSintetic" AS cont_sintetic, r."contAnalitic" AS cont_analitic, r."debCred" AS deb_cred,
                    r."numeFisier" AS fisier,
-                   zuv_trim(r."dataDoc") AS date_t, zuv_trim(r."nrDoc") AS nr, zuv_trim(r."sumaIncasata") AS amount_t,
+                   zuv_trim(r."dataDoc") AS date_t, zuv_receipt_text(r."nrDoc") AS nr, zuv_trim(r."sumaIncasata") AS amount_t,
                    zuv_trim(r.moneda) AS currency, zuv_trim(r."nrFactZuv") AS fact
             FROM json_array_elements(payload) WITH ORDINALITY AS e
             CROSS JOIN LATERAL json_to_record(e.value) AS r(
@@ -422,11 +521,24 @@ BEGIN
                             THEN replace(p.amount_t, ',', '.')::numeric
                         WHEN p.amount_t ~* '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)(e[+-]?[0-9]{1,4})?$'
                             THEN replace(p.amount_t, ',', '.')::numeric
-                   END AS v_amount
+                   END AS v_amount,
+                   inv.n AS inv_n, inv.two_types AS inv_two_types, inv.tip AS inv_tip, inv.id AS inv_id,
+                   inv.val_mon AS inv_val, inv.moneda AS inv_cur, inv.data_doc AS inv_date,
+                   CASE WHEN inv.n > 1 AND NOT inv.two_types THEN zuv_latest_invoice(p.fact, inv.tip, inv.partners_differ) END AS latest
             FROM shaped p
+            -- The invoices of the number, told whole by one look at the invoice index when there
+            -- is one (nearly always); the rest are looked at again.
+            CROSS JOIN LATERAL (
+                SELECT count(*) AS n, min(d.tip_doc) <> max(d.tip_doc) AS two_types, max(d.tip_doc) AS tip,
+                       min(coalesce(d.partener, '')) <> max(coalesce(d.partener, '')) AS partners_differ,
+                       max(d.id) AS id, max(d.val_mon) AS val_mon, max(d.moneda) AS moneda, max(d.data_doc) AS data_doc
+                FROM doc d
+                WHERE d.nr_doc = p.fact AND d.tip_doc IN ('FactCI', 'FactCE')
+            ) inv
             OFFSET 0
         ),
-        -- What each row can be told of by itself, and the invoices of its invoice number.
+        -- What each row can be told of by itself, and the invoice it pays: the only invoice of its
+        -- number, or the latest-dated when they are all of one type and one partner.
         checked AS (
             SELECT r.*,
                    CASE WHEN r.ymd[1] BETWEEN 1 AND 9999 AND r.ymd[2] BETWEEN 1 AND 12 AND r.ymd[3] >= 1
@@ -447,11 +559,21 @@ BEGIN
                                         replace(trim_scale(r.v_amount)::text, '.', ','))
                         ELSE zuv_amount_value_problem(r.v_amount, r.raw_amount)
                    END AS amount_problem,
-                   -- NULL when no invoice has the number, true when both an issued and a
-                   -- received one have it.
-                   (SELECT min(d.tip_doc) <> max(d.tip_doc)
-                    FROM doc d
-                    WHERE d.nr_doc = r.fact AND d.tip_doc IN ('FactCI', 'FactCE')) AS invoice_ambiguous
+                   r.inv_tip AS invoice_type,
+                   CASE WHEN r.inv_n = 0 THEN format('Factura "%s" nu exista in ZUV.', coalesce(r.fact, ''))
+                        WHEN r.inv_two_types THEN
+                            format('Factura "%s" exista si ca FactCI, si ca FactCE; nu se stie pe care o plateste incasarea.', r.fact)
+                        WHEN (r.latest).partners IS NOT NULL THEN
+                            format('Factura "%s" exista ca %s la mai multi parteneri (%s); nu se stie pe care o plateste incasarea.',
+                                   r.fact, r.inv_tip, (r.latest).partners)
+                        WHEN (r.latest).tie THEN
+                            format('Factura "%s" exista de mai multe ori ca %s din %s; nu se stie pe care o plateste incasarea.',
+                                   r.fact, r.inv_tip, to_char((r.latest).data_doc, 'DD.MM.YYYY'))
+                   END AS invoice_problem,
+                   CASE WHEN r.inv_n = 1 THEN r.inv_id ELSE (r.latest).id END AS invoice_id,
+                   CASE WHEN r.inv_n = 1 THEN r.inv_val ELSE (r.latest).val_mon END AS invoice_value,
+                   CASE WHEN r.inv_n = 1 THEN r.inv_cur ELSE (r.latest).moneda END AS invoice_currency,
+                   CASE WHEN r.inv_n = 1 THEN r.inv_date ELSE (r.latest).data_doc END AS invoice_date
             FROM read r
             OFFSET 0
         ),
@@ -462,17 +584,22 @@ BEGIN
                    right(c.nr, 15) AS doc_nr,
                    CASE WHEN c.amount_problem IS NULL THEN c.v_amount END AS amount,
                    zuv_receipt_doc_type(CASE WHEN c.amount_problem IS NULL THEN c.v_amount END::double precision) AS doc_type,
+                   c.invoice_id, c.invoice_type, c.invoice_value, c.invoice_date,
                    array_remove(ARRAY[
                        CASE WHEN c.v_date IS NULL THEN
                            CASE WHEN coalesce(c.date_t, '') = '' THEN 'Lipseste data incasarii.'
                                 ELSE format('Data incasarii "%s" nu poate fi citita.', c.raw_date) END
+                       ELSE zuv_receipt_date_problem(c.v_date)
                        END,
                        c.amount_problem,
+                       CASE WHEN c.amount_problem IS NULL AND c.v_amount = 0 THEN zuv_zero_amount_problem() END,
                        zuv_receipt_nr_problem(c.nr),
                        zuv_currency_problem(c.currency, c.raw_currency),
-                       CASE WHEN c.invoice_ambiguous IS NULL THEN format('Factura "%s" nu exista in ZUV.', coalesce(c.fact, ''))
-                            WHEN c.invoice_ambiguous THEN
-                                format('Factura "%s" exista si ca FactCI, si ca FactCE; nu se stie pe care o plateste incasarea.', c.fact)
+                       c.invoice_problem,
+                       CASE WHEN c.invoice_problem IS NULL AND length(c.currency) BETWEEN 1 AND 3
+                                 AND c.currency IS DISTINCT FROM c.invoice_currency THEN
+                           zuv_invoice_currency_problem(c.currency, c.invoice_currency, c.invoice_type, c.fact,
+                                                        c.invoice_date)
                        END], NULL) AS problems
             FROM checked c
             OFFSET 0
@@ -511,7 +638,6 @@ BEGIN
                          AND lower(zuv_receipt_doc_nr(l.nr_ch_inc)) = lower(m.doc_nr)
                          AND coalesce(l.err_ins_zuv, '') = ''
                          AND zuv_receipt_key(l.nr_ch_inc) <> m.nr_key
-                         AND zuv_receipt_doc_nr(l.nr_ch_inc) = m.doc_nr
                          AND zuv_receipt_doc_type(l.suma_incasata) = m.doc_type
                        ORDER BY l.data_log
                        LIMIT 1) END AS log_taken_by
@@ -521,10 +647,38 @@ BEGIN
             SELECT k.*,
                    CASE WHEN k.problems = '{}' AND NOT k.copy THEN coalesce(
                        k.log_taken_by,
-                       first_value(k.nr) OVER (PARTITION BY k.v_date, k.doc_type, k.doc_nr, k.problems = '{}' AND NOT k.copy
+                       first_value(k.nr) OVER (PARTITION BY k.v_date, k.doc_type, lower(k.doc_nr), k.problems = '{}' AND NOT k.copy
                                                ORDER BY k.pos))
                    END AS taken_by
             FROM copies k
+        ),
+        -- What each receipt would leave on its invoice: the invoice's value less, in its direction,
+        -- the documents that pay it already, the receipts of the log without problems still
+        -- waiting for theirs, and those of this workbook up to this one. Only receipts that are
+        -- otherwise without problems count, and are weighed.
+        settled AS (
+            SELECT w.*,
+                   CASE WHEN w.clean THEN
+                       w.invoice_value::numeric - CASE WHEN w.invoice_type = 'FactCE' THEN -1 ELSE 1 END * (
+                           sum(w.amount) FILTER (WHERE w.clean) OVER (PARTITION BY w.invoice_id ORDER BY w.pos
+                                                                      ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)
+                           + coalesce((SELECT sum(u.amount)
+                                       FROM (SELECT p.val_mon::numeric AS amount
+                                             FROM doc p
+                                             WHERE p.doc_platit_id = w.invoice_id AND p.tip_doc IN ('Ch_INC', 'Ch_PL')
+                                             UNION ALL
+                                             SELECT l.suma_incasata::numeric
+                                             FROM log_incasari_deb_cred_diversi l
+                                             WHERE l.nr_fact_zuv = w.fact AND l.err_ins_zuv IS NULL
+                                               AND NOT EXISTS (
+                                                   SELECT FROM doc d
+                                                   WHERE d.data_doc = l.data_ch_inc
+                                                     AND d.tip_doc = zuv_receipt_doc_type(l.suma_incasata)
+                                                     AND d.tip_doc IN ('Ch_INC', 'Ch_PL')
+                                                     AND lower(d.nr_doc) = lower(zuv_receipt_doc_nr(l.nr_ch_inc)))) u), 0))
+                   END AS rest_after
+            FROM (SELECT k.*, k.problems = '{}' AND NOT k.copy AND (k.taken_by IS NULL OR lower(k.taken_by) = k.nr_key) AS clean
+                  FROM collisions k) w
         )
         INSERT INTO log_incasari_deb_cred_diversi (
             data_log, data_ch_inc, nr_ch_inc, order_id, suma_incasata, moneda, partener_ch_inc,
@@ -536,9 +690,10 @@ BEGIN
                                                    to_char(c.v_date, 'DD.MM.YYYY'), c.nr) END
                    || CASE WHEN lower(c.taken_by) <> c.nr_key THEN
                           format('Incasarea din %s cu numarul %s ar primi acelasi numar de document (%s %s) ca incasarea %s.',
-                                 to_char(c.v_date, 'DD.MM.YYYY'), c.nr, c.doc_type, c.doc_nr, c.taken_by) END,
+                                 to_char(c.v_date, 'DD.MM.YYYY'), c.nr, c.doc_type, c.doc_nr, c.taken_by) END
+                   || zuv_invoice_rest_problem(c.invoice_type, c.fact, c.invoice_date, c.invoice_value, c.rest_after),
                    ' '), '')
-        FROM collisions c
+        FROM settled c
         ORDER BY c.pos;
         GET DIAGNOSTICS recorded = ROW_COUNT;
     EXCEPTION
@@ -562,8 +717,9 @@ $$;
 -- pemitent: Ch_INC for an amount >= 0, Ch_PL otherwise, numbered with the receipt number's last
 -- 15 characters, paying the latest-dated FactCI/FactCE invoice of the logged invoice number.
 -- Raises an error when there is no such log row, when it has problems noted or has since been
--- edited into one of the problems an intake notes, or when its document exists already (or
--- another receipt's document holds its number). Returns the new document's id.
+-- edited into one of the problems an intake notes, when its document exists already (whatever
+-- the letter case of its number), when another receipt's document holds its number or would, or
+-- when it is a later copy of another receipt of the log. Returns the new document's id.
 CREATE FUNCTION o_generare_incasare_deb_cred_diversi(pemitent text, pdatachinc date, pnrchinc text)
 RETURNS bigint
 LANGUAGE plpgsql AS $$
@@ -573,9 +729,11 @@ DECLARE
     v_problem text;
     v_tip varchar(7);
     v_nr varchar(15);
+    v_other_nr text;
     v_existing doc%ROWTYPE;
     v_fact doc%ROWTYPE;
     v_other doc%ROWTYPE;
+    v_partners text;
     v_id bigint;
 BEGIN
     IF pdatachinc IS NULL OR coalesce(zuv_trim(pnrchinc), '') = '' THEN
@@ -601,8 +759,10 @@ BEGIN
         RAISE EXCEPTION '% are probleme si nu poate fi importata: %', v_receipt, r.err_ins_zuv;
     END IF;
     -- A row edited in the log after its intake is checked again as the intake would.
-    v_problem := coalesce(zuv_receipt_nr_problem(zuv_trim(r.nr_ch_inc)),
+    v_problem := coalesce(zuv_receipt_nr_problem(zuv_receipt_text(r.nr_ch_inc)),
+                          zuv_receipt_date_problem(r.data_ch_inc),
                           zuv_amount_value_problem(r.suma_incasata::numeric, r.suma_incasata::text),
+                          CASE WHEN r.suma_incasata = 0 THEN zuv_zero_amount_problem() END,
                           zuv_currency_problem(zuv_trim(r.moneda), r.moneda));
     IF v_problem IS NOT NULL THEN
         RAISE EXCEPTION '% nu poate fi importata: %', v_receipt, v_problem;
@@ -612,13 +772,34 @@ BEGIN
     v_nr := zuv_receipt_doc_nr(r.nr_ch_inc);
     SELECT * INTO v_existing
     FROM doc d
-    WHERE d.data_doc = r.data_ch_inc AND d.tip_doc = v_tip AND d.nr_doc = v_nr;
+    WHERE d.data_doc = r.data_ch_inc AND d.tip_doc = v_tip AND d.tip_doc IN ('Ch_INC', 'Ch_PL')
+      AND lower(d.nr_doc) = lower(v_nr);
     IF FOUND THEN
         IF v_existing.nr_ch_inc_log IS NULL OR zuv_receipt_key(v_existing.nr_ch_inc_log) = zuv_receipt_key(r.nr_ch_inc) THEN
-            RAISE EXCEPTION '% este deja importata (documentul % %).', v_receipt, v_tip, v_nr;
+            RAISE EXCEPTION '% este deja importata (documentul % %).', v_receipt, v_tip, v_existing.nr_doc;
         END IF;
         RAISE EXCEPTION '% nu poate fi importata: documentul % % din % este al incasarii %, care are aceleasi ultime 15 caractere.',
-            v_receipt, v_tip, v_nr, to_char(pdatachinc, 'DD.MM.YYYY'), v_existing.nr_ch_inc_log;
+            v_receipt, v_tip, v_existing.nr_doc, to_char(pdatachinc, 'DD.MM.YYYY'), v_existing.nr_ch_inc_log;
+    END IF;
+
+    -- As the intake judged it, for a row whose note was cleared or whose number was edited since:
+    -- an earlier receipt of the log without problems is the receipt, or keeps its document's
+    -- number.
+    SELECT l.nr_ch_inc INTO v_other_nr
+    FROM log_incasari_deb_cred_diversi l
+    WHERE l.data_ch_inc = r.data_ch_inc
+      AND lower(zuv_receipt_doc_nr(l.nr_ch_inc)) = lower(v_nr)
+      AND coalesce(l.err_ins_zuv, '') = ''
+      AND l.nr_ch_inc IS DISTINCT FROM r.nr_ch_inc
+      AND (zuv_receipt_key(l.nr_ch_inc) = zuv_receipt_key(r.nr_ch_inc) OR zuv_receipt_doc_type(l.suma_incasata) = v_tip)
+      AND l.data_log <= r.data_log
+    ORDER BY l.data_log
+    LIMIT 1;
+    IF FOUND AND zuv_receipt_key(v_other_nr) = zuv_receipt_key(r.nr_ch_inc) THEN
+        RAISE EXCEPTION '% nu poate fi importata: este o copie a incasarii % din log.', v_receipt, v_other_nr;
+    ELSIF FOUND THEN
+        RAISE EXCEPTION '% nu poate fi importata: ar primi acelasi numar de document (% %) ca incasarea %.',
+            v_receipt, v_tip, v_nr, v_other_nr;
     END IF;
 
     SELECT * INTO v_fact
@@ -642,12 +823,34 @@ BEGIN
     IF v_fact.id IS NULL THEN
         RAISE EXCEPTION '% nu poate fi importata: factura "%" nu exista in ZUV.', v_receipt, coalesce(r.nr_fact_zuv, '');
     END IF;
+    -- The invoices of one number and type are one partner's, and one of them is the latest, or
+    -- which one is paid cannot be told; checked here too, for invoices added since the intake.
+    SELECT CASE WHEN count(DISTINCT lower(zuv_trim(coalesce(d.partener, '')))) > 1
+                THEN string_agg(DISTINCT zuv_trim(coalesce(d.partener, '')), ', ') END
+    INTO v_partners
+    FROM doc d
+    WHERE d.nr_doc = v_fact.nr_doc AND d.tip_doc = v_fact.tip_doc;
+    IF v_partners IS NOT NULL THEN
+        RAISE EXCEPTION '% nu poate fi importata: factura "%" exista ca % la mai multi parteneri (%).',
+            v_receipt, v_fact.nr_doc, v_fact.tip_doc, v_partners;
+    END IF;
+    IF EXISTS (SELECT FROM doc d
+               WHERE d.nr_doc = v_fact.nr_doc AND d.tip_doc = v_fact.tip_doc AND d.data_doc = v_fact.data_doc
+                 AND d.id <> v_fact.id) THEN
+        RAISE EXCEPTION '% nu poate fi importata: factura "%" exista de mai multe ori ca % din %.',
+            v_receipt, v_fact.nr_doc, v_fact.tip_doc, to_char(v_fact.data_doc, 'DD.MM.YYYY');
+    END IF;
+    v_problem := zuv_invoice_currency_problem(zuv_trim(r.moneda), v_fact.moneda, v_fact.tip_doc, v_fact.nr_doc,
+                                              v_fact.data_doc);
+    IF v_problem IS NOT NULL THEN
+        RAISE EXCEPTION '% nu poate fi importata: %', v_receipt, v_problem;
+    END IF;
 
     BEGIN
         INSERT INTO doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener, emitent, doc_platit_id, nr_ch_inc_log)
         VALUES (r.data_ch_inc, v_tip, v_nr, r.suma_incasata, zuv_trim(r.moneda),
                 left(coalesce(v_fact.partener, r.partener_ch_inc), 100), left(pemitent, 100), v_fact.id,
-                zuv_trim(r.nr_ch_inc))
+                zuv_receipt_text(r.nr_ch_inc))
         RETURNING id INTO v_id;
     EXCEPTION WHEN unique_violation THEN
         -- Another session made it meanwhile, under an isolation level that did not let this one see it.
@@ -656,3 +859,63 @@ BEGIN
     RETURN v_id;
 END;
 $$;
+
+-- A receipt's document is made from its log row's date, number, amount, currency and invoice,
+-- and the receipt log finds it again by the first three. Once it exists, those cannot change, nor
+-- the row be removed: the document would be shown by no row, and generated a second time. The
+-- row's other texts stay editable. A noted copy of the receipt beside the row may be corrected or
+-- removed. Texts written in are kept as the intake keeps them, and a cleared note is no note.
+CREATE FUNCTION zuv_log_row_guard() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_doc doc%ROWTYPE;
+BEGIN
+    IF TG_OP = 'UPDATE' THEN
+        IF NEW.nr_ch_inc IS DISTINCT FROM OLD.nr_ch_inc THEN
+            NEW.nr_ch_inc := zuv_receipt_text(NEW.nr_ch_inc);
+        END IF;
+        IF NEW.moneda IS DISTINCT FROM OLD.moneda THEN
+            NEW.moneda := zuv_trim(NEW.moneda);
+        END IF;
+        IF NEW.nr_fact_zuv IS DISTINCT FROM OLD.nr_fact_zuv THEN
+            NEW.nr_fact_zuv := zuv_trim(NEW.nr_fact_zuv);
+        END IF;
+        IF NEW.err_ins_zuv IS DISTINCT FROM OLD.err_ins_zuv AND zuv_trim(NEW.err_ins_zuv) = '' THEN
+            NEW.err_ins_zuv := NULL;
+        END IF;
+        IF NEW.data_ch_inc IS NOT DISTINCT FROM OLD.data_ch_inc AND NEW.nr_ch_inc IS NOT DISTINCT FROM OLD.nr_ch_inc
+           AND NEW.suma_incasata IS NOT DISTINCT FROM OLD.suma_incasata AND NEW.moneda IS NOT DISTINCT FROM OLD.moneda
+           AND NEW.nr_fact_zuv IS NOT DISTINCT FROM OLD.nr_fact_zuv THEN
+            RETURN NEW;
+        END IF;
+    END IF;
+
+    SELECT d.* INTO v_doc
+    FROM doc d
+    WHERE d.data_doc = OLD.data_ch_inc
+      AND d.tip_doc = zuv_receipt_doc_type(OLD.suma_incasata) AND d.tip_doc IN ('Ch_INC', 'Ch_PL')
+      AND lower(d.nr_doc) = lower(zuv_receipt_doc_nr(OLD.nr_ch_inc))
+      AND (d.nr_ch_inc_log IS NULL OR zuv_receipt_key(d.nr_ch_inc_log) = zuv_receipt_key(OLD.nr_ch_inc));
+    IF FOUND AND (coalesce(OLD.err_ins_zuv, '') = '' OR (
+            SELECT count(*)
+            FROM log_incasari_deb_cred_diversi l
+            WHERE l.data_ch_inc = OLD.data_ch_inc
+              AND lower(zuv_receipt_doc_nr(l.nr_ch_inc)) = lower(v_doc.nr_doc)
+              AND zuv_receipt_key(l.nr_ch_inc) = zuv_receipt_key(OLD.nr_ch_inc)
+              AND zuv_receipt_doc_type(l.suma_incasata) = v_doc.tip_doc) < 2) THEN
+        IF TG_OP = 'DELETE' THEN
+            RAISE EXCEPTION 'Incasarea din % cu numarul % are documentul % % si nu poate fi stearsa din log.',
+                to_char(OLD.data_ch_inc, 'DD.MM.YYYY'), OLD.nr_ch_inc, v_doc.tip_doc, v_doc.nr_doc;
+        END IF;
+        RAISE EXCEPTION 'Incasarea din % cu numarul % are documentul % %; data, numarul, suma, moneda si factura ei nu mai pot fi schimbate.',
+            to_char(OLD.data_ch_inc, 'DD.MM.YYYY'), OLD.nr_ch_inc, v_doc.tip_doc, v_doc.nr_doc;
+    END IF;
+    IF TG_OP = 'DELETE' THEN
+        RETURN OLD;
+    END IF;
+    RETURN NEW;
+END;
+$$;
+CREATE TRIGGER log_incasari_document_guard
+    BEFORE UPDATE OR DELETE ON log_incasari_deb_cred_diversi
+    FOR EACH ROW EXECUTE FUNCTION zuv_log_row_guard();

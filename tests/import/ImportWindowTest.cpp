@@ -323,22 +323,33 @@ TEST_F(ImportWindow, InsertAndPostAddsALogRow) {
 // none of it.
 TEST_F(ImportWindow, HostileTextInTheGridAndTheDateBoxIsOnlyData) {
     const QString loneSurrogate(QChar(0xD800));
-    const std::vector<std::pair<QString, QString>> cases = {
-        {QStringLiteral("O'Brien \"citat\" `x`"), QStringLiteral("O'Brien \"citat\" `x`")},
-        {QStringLiteral("C:\\cale\\\\dublu\\"), QStringLiteral("C:\\cale\\\\dublu\\")},
+    struct HostileCase {
+        QString typed;
+        QString stored;
+        QString storedAsNumber; // a receipt number's spaces read as a person reads them
+    };
+    const std::vector<HostileCase> cases = {
+        {QStringLiteral("O'Brien \"citat\" `x`"), QStringLiteral("O'Brien \"citat\" `x`"), {}},
+        {QStringLiteral("C:\\cale\\\\dublu\\"), QStringLiteral("C:\\cale\\\\dublu\\"), {}},
         {QStringLiteral("'; drop table log_incasari_deb_cred_diversi; --"),
-         QStringLiteral("'; drop table log_incasari_deb_cred_diversi; --")},
+         QStringLiteral("'; drop table log_incasari_deb_cred_diversi; --"),
+         {}},
         {QStringLiteral("$1 :pEmitent :pDataIncep ? %s"),
-         QStringLiteral("$1 :pEmitent :pDataIncep ? %s")},
+         QStringLiteral("$1 :pEmitent :pDataIncep ? %s"),
+         {}},
         {QStringLiteral("a\x01"
                         "b\x1b[31m\tc\nd\x7f"),
          QStringLiteral("a\x01"
-                        "b\x1b[31m\tc\nd\x7f")},
-        {QString(32767, QLatin1Char('w')), QString(32767, QLatin1Char('w'))},
+                        "b\x1b[31m\tc\nd\x7f"),
+         QStringLiteral("a\x01"
+                        "b\x1b[31m c d\x7f")},
+        {QString(32767, QLatin1Char('w')), QString(32767, QLatin1Char('w')), {}},
         {QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u202Eabc e\u0301 s\u0326"),
-         QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u202Eabc e\u0301 s\u0326")},
+         QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u202Eabc e\u0301 s\u0326"),
+         {}},
         {QStringLiteral("x") + loneSurrogate + QStringLiteral("y"),
-         QStringLiteral("x\uFFFDy")}, // no character: the replacement stands
+         QStringLiteral("x\uFFFDy"), // no character: the replacement stands
+         {}},
     };
     const char* const textColumns[] = {"order_id",      "moneda",        "partener_ch_inc",
                                        "cont_sintetic", "cont_analitic", "debitor_creditor",
@@ -346,7 +357,7 @@ TEST_F(ImportWindow, HostileTextInTheGridAndTheDateBoxIsOnlyData) {
     cauta();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         for (const char* column : textColumns) {
-            model().setData(cell(QStringLiteral("R1"), column), cases[i].first);
+            model().setData(cell(QStringLiteral("R1"), column), cases[i].typed);
             ASSERT_TRUE(boxes.errors.isEmpty())
                 << column << " of case " << i << ": "
                 << boxes.errors.join(QLatin1Char('\n')).toStdString();
@@ -354,11 +365,11 @@ TEST_F(ImportWindow, HostileTextInTheGridAndTheDateBoxIsOnlyData) {
                 server(QStringLiteral(
                            "select %1 from log_incasari_deb_cred_diversi where nr_ch_inc = 'R1'")
                            .arg(QLatin1String(column))),
-                cases[i].second)
+                cases[i].stored)
                 << column << " of case " << i;
         }
         // The receipt number is a key: the row is found by its old value and takes the new one.
-        const QString key = QStringLiteral("K%1 ").arg(i) + cases[i].first;
+        const QString key = QStringLiteral("K%1 ").arg(i) + cases[i].typed;
         window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("R2")));
         model().setData(cell(QStringLiteral("R2"), "nr_ch_inc"), key);
         ASSERT_TRUE(boxes.errors.isEmpty())
@@ -366,15 +377,18 @@ TEST_F(ImportWindow, HostileTextInTheGridAndTheDateBoxIsOnlyData) {
         EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where "
                                         "data_ch_inc = current_date - 2")),
                   QStringLiteral("1"));
+        const QString recorded =
+            QStringLiteral("K%1 ").arg(i) +
+            (cases[i].storedAsNumber.isNull() ? cases[i].stored : cases[i].storedAsNumber);
         EXPECT_EQ(server(QStringLiteral("select nr_ch_inc from log_incasari_deb_cred_diversi where "
                                         "data_ch_inc = current_date - 2")),
-                  QStringLiteral("K%1 ").arg(i) + cases[i].second);
-        model().setData(cell(key, "nr_ch_inc"), QStringLiteral("R2"));
+                  recorded);
+        model().setData(cell(recorded, "nr_ch_inc"), QStringLiteral("R2"));
         ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
 
         // In the filter row the text is a condition: no row holds it in the partner column but R1.
         const int partner = model().columnOf(QStringLiteral("partener_ch_inc"));
-        window->cxGrid1->setFilterCondition(partner, cases[i].second.left(40));
+        window->cxGrid1->setFilterCondition(partner, cases[i].stored.left(40));
         EXPECT_EQ(window->cxGrid1->shownModelRows(), std::vector<int>{rowOf(QStringLiteral("R1"))})
             << "case " << i;
         window->cxGrid1->setFilterCondition(partner, QString());

@@ -319,25 +319,35 @@ std::vector<QString> kept(const QString& nr, const QString& partner = QStringLit
 // aside, identical rows in workbook order, and a row that matches none is left untied, not guessed.
 TEST_F(Intake, RecordedRowsAreTiedToTheirWorkbookRows) {
     std::string data = header(good);
-    for (std::uint32_t r = 2; r <= 5; ++r) {
+    for (std::uint32_t r = 2; r <= 6; ++r) {
         std::string row = "<row r=\"" + std::to_string(r) + "\">" + cell(1, r, "01.02.2026");
-        row += cell(2, r, r == 3 ? " N3\xC2\xA0" : r == 5 ? "N2" : "N" + std::to_string(r));
+        row += cell(2, r,
+                    r == 3   ? " N3\xC2\xA0"
+                    : r == 5 ? "N2"
+                    : r == 6 ? "N\xE2\x80\x8B"
+                               "6\xC2\xA0 \xE2\x80\x83"
+                               "x" // zero-width, then spaces
+                             : "N" + std::to_string(r));
         for (std::uint32_t c = 3; c <= 10; ++c)
             row += cell(c, r, "v" + std::to_string(c));
         data += row + "</row>";
     }
     const sheet::Sheet s = read(data);
-    // Rows 2 and 5 are alike; the server stores the number of row 3 trimmed, and one row that is
-    // not in the workbook at all.
+    // Rows 2 and 5 are alike; the server stores the number of row 3 trimmed and that of row 6 as
+    // it reads, and one row that is not in the workbook at all.
     const std::vector<std::vector<QString>> texts = {
-        kept(QStringLiteral("N2")), kept(QStringLiteral("N3")), kept(QStringLiteral("N2")),
-        kept(QStringLiteral("N4")), kept(QStringLiteral("N4"), QStringLiteral("alt partener"))};
+        kept(QStringLiteral("N2")),
+        kept(QStringLiteral("N3")),
+        kept(QStringLiteral("N2")),
+        kept(QStringLiteral("N4")),
+        kept(QStringLiteral("N4"), QStringLiteral("alt partener")),
+        kept(QStringLiteral("N6 x"))};
     std::vector<receipts::RecordedRow> recorded(texts.size());
     receipts::placeOnSheet(recorded, texts, s, "f.xlsx");
     std::vector<std::uint32_t> rows;
     for (const auto& r : recorded)
         rows.push_back(r.sheetRow);
-    EXPECT_EQ(rows, (std::vector<std::uint32_t>{2, 3, 5, 4, 0}));
+    EXPECT_EQ(rows, (std::vector<std::uint32_t>{2, 3, 5, 4, 0, 6}));
 
     // Another file's name ties nothing.
     std::vector<receipts::RecordedRow> other(1);

@@ -61,7 +61,7 @@ protected:
             QJsonDocument(QJsonArray{receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"),
                                              QStringLiteral("10"), QStringLiteral("F1")),
                                      receipt(QStringLiteral("02.02.2026"), QStringLiteral("CH2"),
-                                             QStringLiteral("20"), QStringLiteral("F2"))})
+                                             QStringLiteral("-20"), QStringLiteral("F2"))})
                 .toJson(QJsonDocument::Compact));
     }
 
@@ -162,6 +162,12 @@ TEST_F(Concurrency, ReceiptDocumentsAreUniqueByDateTypeAndNumber) {
                      scratch.settings(),
                      QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, val_mon) "
                                     "values ('2026-02-01', 'Ch_INC', 'CH1', 10)")),
+                 db::DbError);
+    // Nor one whose number differs only in letter case: it is the same receipt's.
+    EXPECT_THROW(testing_support::runSql(
+                     scratch.settings(),
+                     QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, val_mon) "
+                                    "values ('2026-02-01', 'Ch_INC', 'ch1', 10)")),
                  db::DbError);
     // Invoices are not receipts: a number may repeat among them.
     scratch.run(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, val_mon) values "

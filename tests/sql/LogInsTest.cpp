@@ -138,6 +138,39 @@ INSTANTIATE_TEST_SUITE_P(
                                             QStringLiteral("10"), QStringLiteral("F5")),
                     "Factura \"F5\" exista si ca FactCI, si ca FactCE; nu se stie pe care o "
                     "plateste incasarea."},
+        // A receipt in another currency than its invoice's, or in none, does not pay it one to one.
+        ProblemCase{
+            CompanyFixture::with(
+                CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"),
+                                        QStringLiteral("100"), QStringLiteral("F1")),
+                QStringLiteral("moneda"), QStringLiteral("EUR")),
+            "Moneda incasarii (EUR) nu este moneda facturii FactCI F1 din 10.01.2026 (RON)."},
+        ProblemCase{CompanyFixture::with(
+                        CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"),
+                                                QStringLiteral("100"), QStringLiteral("F1")),
+                        QStringLiteral("moneda"), QStringLiteral(" ")),
+                    "Lipseste moneda incasarii."},
+        // Invoices of one number and type that are not one partner's, or two of the latest date.
+        ProblemCase{
+            CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"),
+                                    QStringLiteral("10"), QStringLiteral("F6")),
+            "Factura \"F6\" exista ca FactCI la mai multi parteneri (Client A, Client B); nu "
+            "se stie pe care o plateste incasarea."},
+        ProblemCase{
+            CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"),
+                                    QStringLiteral("10"), QStringLiteral("F7")),
+            "Factura \"F7\" exista de mai multe ori ca FactCI din 03.01.2026; nu se stie pe "
+            "care o plateste incasarea."},
+        ProblemCase{CompanyFixture::receipt(QStringLiteral("01.02.2026"), QStringLiteral("CH1"),
+                                            QStringLiteral("0,00"), QStringLiteral("F1")),
+                    "Suma incasata este 0."},
+        // A typing error in the year.
+        ProblemCase{CompanyFixture::receipt(QStringLiteral("15.03.2204"), QStringLiteral("CH1"),
+                                            QStringLiteral("10"), QStringLiteral("F1")),
+                    "Data incasarii 15.03.2204 este dupa ziua de azi."},
+        ProblemCase{CompanyFixture::receipt(QStringLiteral("15.03.1024"), QStringLiteral("CH1"),
+                                            QStringLiteral("10"), QStringLiteral("F1")),
+                    "Data incasarii 15.03.1024 este inainte de 1900."},
         ProblemCase{
             CompanyFixture::receipt(QStringLiteral("x"), QStringLiteral("CH1"), QStringLiteral("y"),
                                     QStringLiteral("")),
@@ -151,13 +184,13 @@ TEST_F(LogIns, AReceiptAlreadyInTheLogIsNoted) {
     // The same receipt again, and twice within one array.
     takeIn(QJsonArray{row,
                       receipt(QStringLiteral("2026-02-03"), QStringLiteral("CH2"),
-                              QStringLiteral("5"), QStringLiteral("F2")),
+                              QStringLiteral("-5"), QStringLiteral("F2")),
                       receipt(QStringLiteral("03.02.2026"), QStringLiteral("CH2"),
-                              QStringLiteral("6"), QStringLiteral("F2"))});
+                              QStringLiteral("-6"), QStringLiteral("F2"))});
     EXPECT_EQ(logCount(), 4);
     EXPECT_EQ(
         server(QStringLiteral("select string_agg(nr_ch_inc || ':' || coalesce(err_ins_zuv, 'ok'), "
-                              "' / ' order by nr_ch_inc, data_log, suma_incasata) "
+                              "' / ' order by nr_ch_inc, data_log, abs(suma_incasata)) "
                               "from log_incasari_deb_cred_diversi")),
         QStringLiteral("CH1:ok / CH1:Incasarea din 01.02.2026 cu numarul CH1 exista deja in log. / "
                        "CH2:ok / CH2:Incasarea din 03.02.2026 cu numarul CH2 exista deja in log."));

@@ -29,11 +29,15 @@ protected:
             insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, partener) values
                 ('2026-01-10', 'FactCI', 'F1', 1000, 'RON', 'Client Unu'),
                 ('2026-01-12', 'FactCE', 'F2', 500, 'RON', 'Furnizor Doi'),
-                ('2025-12-01', 'FactCI', 'F3', 70, 'RON', 'Client Vechi'),
+                ('2025-12-01', 'FactCI', 'F3', 70, 'RON', 'Client Trei'),
                 ('2026-01-20', 'FactCI', 'F3', 300, 'RON', 'Client Trei'),
                 ('2026-01-05', 'Aviz', 'A1', 10, 'RON', 'Nu e factura'),
                 ('2026-01-06', 'FactCI', 'F5', 80, 'RON', 'Client Cinci'),
-                ('2026-01-07', 'FactCE', 'F5', 90, 'RON', 'Furnizor Cinci');
+                ('2026-01-07', 'FactCE', 'F5', 90, 'RON', 'Furnizor Cinci'),
+                ('2025-11-02', 'FactCI', 'F6', 60, 'RON', 'Client A'),
+                ('2026-01-02', 'FactCI', 'F6', 60, 'RON', 'Client B'),
+                ('2026-01-03', 'FactCI', 'F7', 70, 'RON', 'Client Sapte'),
+                ('2026-01-03', 'FactCI', 'F7', 75, 'RON', ' client sapte');
         )"));
         logIns.setSql(QStringLiteral(
             "SELECT * FROM o_incasari_deb_cred_diversi_log_ins(:pjsonincasdebcred)"));
