@@ -73,6 +73,30 @@ void checkHeader(const sheet::Sheet& sheet) {
     }
 }
 
+void checkSavedValues(const sheet::Sheet& sheet) {
+    if (!sheet.formulasRecalculatedOnLoad)
+        return;
+    std::uint32_t row = 0;
+    std::uint32_t column = 0;
+    for (std::uint32_t c = 1; c <= 10; ++c) {
+        const std::uint32_t first = sheet.firstFormulaRow(c);
+        if (first != 0 && (row == 0 || first < row)) {
+            row = first;
+            column = c;
+        }
+    }
+    if (row == 0)
+        return;
+    throw IntakeError(
+        QStringLiteral(
+            "Celula %1 are o formula, iar fisierul cere ca formulele sa fie calculate din "
+            "nou la deschidere: valoarea salvata in el poate sa nu fie cea pe care o "
+            "arata un program de calcul tabelar. Deschideti fisierul intr-un program de "
+            "calcul tabelar, salvati-l si preluati-l din nou. Nimic nu a fost trimis.")
+            .arg(name(column, row)),
+        column, row);
+}
+
 namespace {
 
 // Every data row from 2 to the last present one, with its cells A to J.
@@ -147,6 +171,7 @@ std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
 void writePayload(const sheet::Sheet& sheet, const std::string& fileName, std::size_t pieceBytes,
                   const std::function<void(std::string_view)>& sink) {
     checkDataRows(sheet);
+    checkSavedValues(sheet);
     const RowWriter writer(fileName);
     std::string piece;
     piece.reserve(pieceBytes + 64 * 1024);

@@ -38,9 +38,16 @@ bool hasWorkbookExtension(const QString& fileName);
 // mismatch, "Lipseste celula X1" for a cell the file does not store.
 void checkHeader(const sheet::Sheet& sheet);
 
+// A workbook that asks for its formulas to be calculated again when it is opened may have saved
+// values no spreadsheet program would show. When it has a formula cell in A to J, throws
+// IntakeError naming the first one (by row, then column) and asking for the workbook to be opened
+// and saved first.
+void checkSavedValues(const sheet::Sheet& sheet);
+
 // The JSON array of the data rows (2 up to the last present row), one object of eleven string
 // members per row: the texts of A to J under their keys, and "numeFisier" (`fileName`, UTF-8).
-// Compact. Throws IntakeError for a row or a cell in A to J that the file does not store.
+// Compact. Throws IntakeError for a row or a cell in A to J that the file does not store, and as
+// checkSavedValues does.
 std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName);
 
 // The same array handed to `sink` in pieces of about `pieceBytes` (whole rows, the last piece

@@ -73,6 +73,13 @@ void Sheet::reserveRows(std::size_t count) {
     m_rows.reserve(std::min<std::size_t>(count, Limits::maxRows));
 }
 
+void Sheet::noteFormula(std::uint32_t column, std::uint32_t row) {
+    if (column >= m_firstFormulaRow.size())
+        m_firstFormulaRow.resize(column + 1, 0);
+    if (m_firstFormulaRow[column] == 0)
+        m_firstFormulaRow[column] = row;
+}
+
 void Sheet::addRow(std::uint32_t number) {
     if (m_rows.size() == m_rows.capacity())
         m_rows.reserve(std::max<std::size_t>(1024, 2 * m_rows.capacity()));

@@ -62,10 +62,17 @@ public:
     Sheet& operator=(const Sheet&) = delete;
 
     std::string name;
+    // The workbook asks for its formulas to be calculated again when it is opened: the values saved
+    // with its formula cells may not be what a spreadsheet program shows.
+    bool formulasRecalculatedOnLoad = false;
 
     const std::vector<Row>& rows() const { return m_rows; }
     const Row* findRow(std::uint32_t number) const;
     std::uint32_t lastRowNumber() const { return m_rows.empty() ? 0 : m_rows.back().number; }
+    // The first row in which `column` has a formula cell, or 0.
+    std::uint32_t firstFormulaRow(std::uint32_t column) const {
+        return column < m_firstFormulaRow.size() ? m_firstFormulaRow[column] : 0;
+    }
 
     // Building: in ascending order a row and its cells in column order; a cell that shows a
     // shared string by its index, which the table, read meanwhile, answers at the end.
@@ -75,6 +82,8 @@ public:
     void addRow(std::uint32_t number);
     void addCell(std::uint32_t column, std::string_view text);
     void addSharedCell(std::uint32_t column, std::size_t index);
+    // The cell at `column` of row `row` has a formula (rows in ascending order).
+    void noteFormula(std::uint32_t column, std::uint32_t row);
     // Gives every cell added by its shared-string index that string, which the sheet then keeps.
     // Throws SheetError, naming the first such cell in row and column order and `part`, for an
     // index beyond the table or a string too long for a cell; the sheet is then of no further use.
@@ -86,6 +95,7 @@ private:
 
     StringTable m_shared;
     std::vector<Row> m_rows;
+    std::vector<std::uint32_t> m_firstFormulaRow;           // by column
     std::vector<std::unique_ptr<std::byte[]>> m_cellBlocks; // cells, trivially destroyed
     Cell* m_cellBlock = nullptr;
     std::size_t m_cellBlockSize = 0;

@@ -118,6 +118,7 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format) {
         sheetPart = requirePart(package, findById(parts, active.relationshipId),
                                 "sheet \"" + active.name + "\"");
         sheet.name = active.name;
+        sheet.formulasRecalculatedOnLoad = workbook.fullCalcOnLoad;
         // No row takes fewer bytes than "<row/>".
         sheet.reserveRows(static_cast<std::size_t>(package.expectedSize(sheetPart) / 6));
         // Three stages on their own threads: inflating, scanning the XML into records, and (on

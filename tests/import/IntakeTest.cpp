@@ -298,6 +298,71 @@ TEST_F(Intake, TalveraPayloadPrintsThePayloadOrTheMessage) {
 
 } // namespace
 
+struct SavedValueCase {
+    const char* calcPr;   // in the workbook part, or "" for none
+    const char* formulas; // cells with a formula, each "<column letter><row>", e.g. "D3 B4"
+    const char* outcome;  // the cell refused, or "<accepted>"
+};
+
+class SavedValues : public Intake, public ::testing::WithParamInterface<SavedValueCase> {};
+
+// A workbook whose saved formula values a spreadsheet program would calculate again on opening is
+// not sent: the values it carries may be stale (a 0 for the amount a spreadsheet program shows).
+TEST_P(SavedValues, OfAWorkbookToBeRecalculatedAreNotTrusted) {
+    const std::string formulas = std::string(" ") + GetParam().formulas + " ";
+    std::string data = header(good);
+    for (std::uint32_t r = 2; r <= 4; ++r) {
+        std::string row = "<row r=\"" + std::to_string(r) + "\">";
+        for (std::uint32_t c = 1; c <= 11; ++c) {
+            const std::string name = sheet::cellName(c, r);
+            row += formulas.find(" " + name + " ") == std::string::npos
+                       ? cell(c, r, "v")
+                       : "<c r=\"" + name + "\"><f t=\"shared\" si=\"0\"/><v>0</v></c>";
+        }
+        data += row + "</row>";
+    }
+    auto book = XlsxBuilder::standard(data);
+    book.part(
+        "xl/workbook.xml",
+        std::string(
+            R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Incasari" sheetId="1" r:id="rId1"/></sheets>)") +
+            GetParam().calcPr + "</workbook>");
+    const std::string path = dir.filePath(QStringLiteral("book.xlsx")).toStdString();
+    book.write(path);
+    const sheet::Sheet s = sheet::readActiveSheet(path, {"%d.%m.%Y", "%H:%M:%S", ",", "AM", "PM"});
+    std::string outcome = "<accepted>";
+    std::size_t sent = 0;
+    try {
+        receipts::writePayload(s, "f.xlsx", 16,
+                               [&](std::string_view piece) { sent += piece.size(); });
+    } catch (const receipts::IntakeError& e) {
+        outcome = sheet::cellName(e.column(), e.row());
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Celula %1 are o formula, iar fisierul cere ca formulele sa fie "
+                                 "calculate din nou la deschidere: valoarea salvata in el poate sa "
+                                 "nu fie cea pe care o arata un program de calcul tabelar. "
+                                 "Deschideti fisierul intr-un program de calcul tabelar, salvati-l "
+                                 "si preluati-l din nou. Nimic nu a fost trimis.")
+                      .arg(QString::fromStdString(outcome)));
+        EXPECT_EQ(sent, 0u);
+    }
+    EXPECT_EQ(outcome, GetParam().outcome);
+}
+
+constexpr const char* recalculated = R"(<calcPr calcId="0" fullCalcOnLoad="1"/>)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedValues,
+    ::testing::Values(SavedValueCase{recalculated, "D3", "D3"},
+                      // The first by row, then by column.
+                      SavedValueCase{recalculated, "J4 D3 B3", "B3"},
+                      SavedValueCase{recalculated, "J2 A4", "J2"},
+                      // Outside the ten columns, or no recalculation asked: the saved values stand.
+                      SavedValueCase{recalculated, "K2", "<accepted>"},
+                      SavedValueCase{recalculated, "", "<accepted>"},
+                      SavedValueCase{R"(<calcPr calcId="191029"/>)", "D3", "<accepted>"},
+                      SavedValueCase{"", "D3", "<accepted>"}));
+
 namespace {
 
 // The texts the server keeps of a row, as the read-back returns them (receipt number, order,

@@ -222,6 +222,31 @@ TEST_F(IntakeWindow, AWrongHeaderShowsThePreviewAtThatCell) {
     EXPECT_EQ(logRows(), 0);
 }
 
+// A workbook written by a program that leaves its formulas to be calculated on opening: the amount
+// saved in D3 is a 0 no spreadsheet program would show.
+TEST_F(IntakeWindow, AWorkbookToBeRecalculatedWithAFormulaAmountIsNotSent) {
+    cauta();
+    std::string rows = headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1") +
+                       receiptRow(3, "01.02.2026", "CH2", "1", "P", "F1");
+    const std::string amount = R"(<c r="D3"><v>1</v></c>)";
+    rows.replace(rows.find(amount), amount.size(), R"(<c r="D3"><f>D2*250</f><v>0</v></c>)");
+    const QString path = dir.filePath(QStringLiteral("calculat.xlsx"));
+    XlsxBuilder::standard(rows)
+        .part(
+            "xl/workbook.xml",
+            R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Incasari" sheetId="1" r:id="rId1"/></sheets><calcPr fullCalcOnLoad="1"/></workbook>)")
+        .write(path.toStdString());
+    takeIn(path);
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors[0].startsWith(
+        QStringLiteral("Err - Celula D3 are o formula, iar fisierul cere ca formulele sa fie "
+                       "calculate din nou la deschidere")))
+        << boxes.errors[0].toStdString();
+    EXPECT_TRUE(previewShown());
+    EXPECT_EQ(window->dxSpreadSheet1->selectedCellName(), QStringLiteral("D3"));
+    EXPECT_EQ(logRows(), 0);
+}
+
 TEST_F(IntakeWindow, AnAbsentCellFailsWithNothingSent) {
     cauta();
     takeIn(book("lipsa.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1") +

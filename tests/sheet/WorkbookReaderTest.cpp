@@ -82,6 +82,32 @@ TEST_F(WorkbookReader, FormulasShownWhenTheSheetShowsThem) {
     EXPECT_EQ(text(s, 1, 2), "1");
 }
 
+// A workbook that asks to be calculated again when opened, and the cells that have a formula,
+// told by the formula element whether it has text (a shared formula's other cells have none).
+TEST_F(WorkbookReader, FormulaCellsAndARecalculationOnOpeningAreKnown) {
+    auto book = XlsxBuilder::standard(
+        R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+        R"(<row r="2"><c r="A2"><v>2</v></c><c r="D2"><f t="shared" ref="D2:D3" si="0">A2*2</f><v>0</v></c></row>)"
+        R"(<row r="3"><c r="B3" t="str"><f>"x"</f><v>x</v></c><c r="D3"><f t="shared" si="0"/><v>0</v></c></row>)"
+        R"(<row r="4"><c r="C4"><f t="shared" si="1"/><v>5</v></c></row>)");
+    auto s = read(book);
+    EXPECT_FALSE(s.formulasRecalculatedOnLoad);
+    const std::vector<std::uint32_t> firstRows = {s.firstFormulaRow(1), s.firstFormulaRow(2),
+                                                  s.firstFormulaRow(3), s.firstFormulaRow(4),
+                                                  s.firstFormulaRow(5), s.firstFormulaRow(20000)};
+    EXPECT_EQ(firstRows, (std::vector<std::uint32_t>{0, 3, 4, 2, 0, 0}));
+
+    book.part(
+        "xl/workbook.xml",
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Incasari" sheetId="1" r:id="rId1"/></sheets><calcPr calcId="0" fullCalcOnLoad="1"/></workbook>)");
+    s = read(book);
+    EXPECT_TRUE(s.formulasRecalculatedOnLoad);
+    book.part(
+        "xl/workbook.xml",
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Incasari" sheetId="1" r:id="rId1"/></sheets><calcPr calcId="191029"/></workbook>)");
+    EXPECT_FALSE(read(book).formulasRecalculatedOnLoad);
+}
+
 TEST_F(WorkbookReader, TheActiveSheetAndTheDateSystemComeFromTheWorkbook) {
     // Unusual part names, found only through the relationships; the second sheet is active.
     XlsxBuilder book;

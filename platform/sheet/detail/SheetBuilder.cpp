@@ -41,8 +41,10 @@ void SheetBuilder::consume(std::string_view batch) {
         }
         case SheetRecord::CellEnd: {
             const std::string_view value = *in.field();
-            const std::string_view formula = *in.field();
-            endCell(value, formula, *in.field());
+            const std::optional<std::string_view> formula = in.field();
+            if (formula)
+                m_sheet.noteFormula(m_column, m_rowNumber);
+            endCell(value, formula.value_or(std::string_view()), *in.field());
             break;
         }
         case SheetRecord::Overlong:

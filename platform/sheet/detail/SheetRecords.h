@@ -16,7 +16,7 @@ enum class SheetRecord : unsigned char {
     View,      // a sheet view starts: its showFormulas attribute
     Row,       // a row starts: its r attribute
     CellStart, // a cell starts: its r, s and t attributes
-    CellEnd,   // the cell ends: its value, formula and inline text
+    CellEnd,   // the cell ends: its value, formula (absent without one) and inline text
     Overlong,  // the cell's text has grown beyond what any cell holds
 };
 

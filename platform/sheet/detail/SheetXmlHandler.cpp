@@ -31,10 +31,12 @@ void SheetXmlHandler::start(std::string_view name, const XmlAttributes& a) {
             m_inCell = true;
             m_value.clear();
             m_formula.clear();
+            m_hasFormula = false;
             m_inlineText.clear();
             m_phonetic = 0;
         } else if (name[0] == 'f' && m_inCell) {
             m_text = &m_formula;
+            m_hasFormula = true;
         } else if (name[0] == 't' && m_inInline && m_phonetic == 0) {
             m_text = &m_inlineText;
         }
@@ -102,7 +104,8 @@ void SheetXmlHandler::endCell() {
     m_text = nullptr;
     m_records.begin(SheetRecord::CellEnd);
     m_records.field(std::string_view(m_value));
-    m_records.field(std::string_view(m_formula));
+    // Absent for a cell without a formula; a shared formula's other cells have an empty one.
+    m_records.field(m_hasFormula ? std::optional<std::string_view>(m_formula) : std::nullopt);
     m_records.field(std::string_view(m_inlineText));
     if (m_records.size() >= batchBytes)
         flush();

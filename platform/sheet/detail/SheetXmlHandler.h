@@ -33,6 +33,7 @@ private:
     bool m_inData = false;
     bool m_inCell = false;
     bool m_inInline = false;
+    bool m_hasFormula = false; // the cell has an <f>, with or without text
     int m_phonetic = 0;
     std::string m_value;
     std::string m_formula;

@@ -21,6 +21,8 @@ public:
             info.activeTab = tab < 0 ? 0 : static_cast<std::size_t>(tab);
         } else if (name == "workbookPr") {
             info.date1904 = isTrue(a.get("date1904"));
+        } else if (name == "calcPr") {
+            info.fullCalcOnLoad = isTrue(a.get("fullCalcOnLoad"));
         }
     }
     void end(std::string_view) override {}
