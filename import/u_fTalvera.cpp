@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/MessageText.h"
 #include "db/Transaction.h"
+#include "import/DocumentLock.h"
 #include "import/ReceiptGeneration.h"
 #include "import/ReceiptLogQuery.h"
 #include "intake/WorkbookIntake.h"
@@ -72,6 +73,9 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     cxGrid1->setModel(dsouLogIncasariDebCredDiversi.get());
     cxGrid1->setStyleSheetOf(dm.GridTableViewStyleSheetDevExpress);
     dsouLogIncasariDebCredDiversi->tintRowsWith(QStringLiteral("err_ins_zuv"), ui::problemTint());
+    dsouLogIncasariDebCredDiversi->lockFieldsOfRows(receipts::documentFields(), [this](int row) {
+        return receipts::documentLockReason(dsLogIncasariDebCredDiversi, row);
+    });
     cxGrid1->setRefreshAction([this] { rerunLog(); });
 
     Panel1->resize(width(), designedPanelHeight);

@@ -58,6 +58,24 @@ void DataSetModel::tintRowsWith(const QString& field, const QColor& background) 
     endResetModel();
 }
 
+void DataSetModel::lockFieldsOfRows(const QStringList& fields, LockReason reason) {
+    beginResetModel();
+    m_lockedColumns.assign(m_columns.size(), false);
+    for (const QString& field : fields) {
+        if (const int column = columnOf(field); column >= 0)
+            m_lockedColumns[static_cast<std::size_t>(column)] = true;
+    }
+    m_lockReason = std::move(reason);
+    endResetModel();
+}
+
+QString DataSetModel::lockReason(const QModelIndex& index) const {
+    if (!index.isValid() || !m_lockReason || index.row() >= m_query.recordCount() ||
+        !m_lockedColumns[static_cast<std::size_t>(index.column())])
+        return {};
+    return m_lockReason(index.row());
+}
+
 QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
@@ -96,7 +114,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     if (index.isValid()) {
         const db::FieldDef& def = m_query.fields()[static_cast<std::size_t>(
             m_fieldOfColumn[static_cast<std::size_t>(index.column())])];
-        if (!def.readOnly)
+        if (!def.readOnly && lockReason(index).isEmpty())
             f |= Qt::ItemIsEditable;
     }
     return f;

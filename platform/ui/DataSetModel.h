@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <exception>
@@ -32,6 +33,11 @@ public:
     int columnOf(const QString& field) const;
     // Rows whose value of this shown field is not empty get this background.
     void tintRowsWith(const QString& field, const QColor& background);
+    // These fields of a row for which `reason` gives a text are read-only; the text says why.
+    using LockReason = std::function<QString(int row)>;
+    void lockFieldsOfRows(const QStringList& fields, LockReason reason);
+    // Why this cell cannot be edited though its field can, or an empty text.
+    QString lockReason(const QModelIndex& index) const;
     db::PgQuery& query() const { return m_query; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -67,6 +73,8 @@ private:
     bool m_inserting = false;
     int m_tintColumn = -1;
     QColor m_tint;
+    std::vector<bool> m_lockedColumns;
+    LockReason m_lockReason;
 };
 
 } // namespace ui

@@ -24,6 +24,29 @@ namespace ui {
 
 namespace {
 
+// The grid's table: an attempt to edit a cell its model keeps read-only for a reason of the row's
+// (not for its column's) is answered with the reason, rather than with nothing.
+class GridTable : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    std::function<QString(const QModelIndex&)> lockReason;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        const bool attempt = trigger == DoubleClicked || trigger == EditKeyPressed ||
+                             trigger == AnyKeyPressed || trigger == AllEditTriggers;
+        if (attempt && index.isValid() && lockReason) {
+            const QString reason = lockReason(index);
+            if (!reason.isEmpty()) {
+                MessageBoxes::current().information(window(), reason);
+                return false;
+            }
+        }
+        return QTableView::edit(index, trigger, event);
+    }
+};
+
 QString css(const GridStyle& style, const char* selector) {
     QString rules;
     if (style.background)
@@ -47,7 +70,7 @@ QString css(const GridStyle& style, const char* selector) {
 GridView::GridView(QWidget* parent)
     : QWidget(parent)
     , m_filter(new GridFilterModel(this))
-    , m_table(new QTableView(this))
+    , m_table(new GridTable(this))
     , m_filterRow(new QWidget(this))
     , m_info(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
@@ -148,6 +171,9 @@ void GridView::setModel(DataSetModel* model) {
     m_filter->setSourceModel(model);
     model->setErrorReporter(
         [this](std::exception_ptr error) { reportHandlerFailure(window(), error); });
+    static_cast<GridTable*>(m_table)->lockReason = [this](const QModelIndex& shown) {
+        return m_model->lockReason(m_filter->mapToSource(shown));
+    };
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { onCurrentChanged(); });
     fitColumnsToCaptions();

@@ -6,6 +6,7 @@
 #include "support/Sandbox.h"
 #include "ui/DataSetModel.h"
 #include "ui/DateBox.h"
+#include "ui/GridFilterModel.h"
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
 
@@ -321,6 +322,71 @@ TEST_F(ImportWindow, InsertAndPostAddsALogRow) {
 // column it is written as it stands; typed into a number or date column it is refused with a
 // message and nothing is written; in the filter row it is only a condition; the date box takes
 // none of it.
+// R1's receipt document exists: what it was made from is read-only in the grid, and an attempt to
+// edit it says why; its other fields, a noted copy of it and rows without documents stay editable.
+TEST_F(ImportWindow, AGeneratedRowKeepsWhatItsDocumentWasMadeFrom) {
+    scratch.run(QStringLiteral(
+        "insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, nr_ch_inc_log) values "
+        "(current_date - 3, 'Ch_INC', 'R1', 10, 'RON', 'R1'); "
+        "insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc, suma_incasata, moneda, "
+        "partener_ch_inc, err_ins_zuv) values (current_date - 3, 'R1', 10, 'RON', 'Copie', "
+        "'Incasarea exista deja in log.')"));
+    cauta();
+    int copy = -1;
+    for (int r = 0; r < log().recordCount(); ++r) {
+        if (log().value(r, QStringLiteral("partener_ch_inc")).asString() == QStringLiteral("Copie"))
+            copy = r;
+    }
+    ASSERT_GE(copy, 0);
+    const auto editable = [&](const QModelIndex& index) {
+        return model().flags(index).testFlag(Qt::ItemIsEditable);
+    };
+    for (const char* field :
+         {"data_ch_inc", "nr_ch_inc", "suma_incasata", "moneda", "nr_fact_zuv"}) {
+        EXPECT_FALSE(editable(cell(QStringLiteral("R1"), field))) << field;
+        EXPECT_TRUE(editable(model().index(copy, model().columnOf(QString::fromLatin1(field)))))
+            << field;
+        EXPECT_TRUE(editable(cell(QStringLiteral("R3"), field))) << field;
+    }
+    for (const char* field : {"order_id", "partener_ch_inc", "cont_sintetic", "cont_analitic",
+                              "debitor_creditor", "err_ins_zuv"})
+        EXPECT_TRUE(editable(cell(QStringLiteral("R1"), field))) << field;
+
+    // Attempts with the mouse, the edit key and typing.
+    QTableView* table = window->cxGrid1->table();
+    const QModelIndex shown =
+        window->cxGrid1->filterModel()->mapFromSource(cell(QStringLiteral("R1"), "suma_incasata"));
+    table->setCurrentIndex(shown);
+    const QRect place = table->visualRect(shown);
+    // A double click is a click, then the second press that the system tells as a double one.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::keyClick(table, Qt::Key_F2);
+    QTest::keyClicks(table, QStringLiteral("5"));
+    const QString why =
+        QStringLiteral("Incasarea din %1 cu numarul R1 are documentul Ch_INC R1; "
+                       "data, numarul, suma, moneda si factura ei nu mai pot fi "
+                       "schimbate.")
+            .arg(QDate::currentDate().addDays(-3).toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(boxes.informations, QStringList({why, why, why}));
+    EXPECT_EQ(table->indexWidget(shown), nullptr) << "no editor was opened";
+    EXPECT_FALSE(model().setData(cell(QStringLiteral("R1"), "suma_incasata"), 100.0));
+    EXPECT_EQ(server(QStringLiteral("select string_agg(suma_incasata::text, ' ') from "
+                                    "log_incasari_deb_cred_diversi where nr_ch_inc = 'R1'")),
+              QStringLiteral("10 10"));
+
+    // The copy can go; the order is not what the document was made from.
+    scratch.run(QStringLiteral(
+        "delete from log_incasari_deb_cred_diversi where partener_ch_inc = 'Copie'"));
+    cauta();
+    EXPECT_TRUE(model().setData(cell(QStringLiteral("R1"), "order_id"), QStringLiteral("CMD-7")));
+    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(server(QStringLiteral("select order_id from log_incasari_deb_cred_diversi where "
+                                    "nr_ch_inc = 'R1' and err_ins_zuv is null")),
+              QStringLiteral("CMD-7"));
+    EXPECT_TRUE(boxes.errors.isEmpty());
+}
+
 TEST_F(ImportWindow, HostileTextInTheGridAndTheDateBoxIsOnlyData) {
     const QString loneSurrogate(QChar(0xD800));
     struct HostileCase {
