@@ -201,6 +201,69 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{0.999999999, K::Time, false, "00:00:00"},
         DateCase{12.5, K::Other, false, "12,5"}));
 
+struct IsoCase {
+    const char* iso;
+    sheet::NumberKind kind;
+    const char* text; // nullptr: no date
+};
+
+class IsoDates : public ::testing::TestWithParam<IsoCase> {};
+
+// A date cell written in ISO 8601 shows as a serial of the same moment would.
+TEST_P(IsoDates, ShowAsTheSerialOfTheSameMoment) {
+    const IsoCase& c = GetParam();
+    const std::optional<std::string> text = sheet::isoDateText(c.iso, c.kind, ro);
+    if (c.text)
+        EXPECT_EQ(text, std::optional<std::string>(c.text)) << c.iso;
+    else
+        EXPECT_EQ(text, std::nullopt) << c.iso;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IsoDates,
+    ::testing::Values(
+        IsoCase{"2021-03-02T08:47:12", K::DateTime, "02.03.2021 08:47:12"},
+        IsoCase{"2017-03-16", K::Date, "16.03.2017"},
+        IsoCase{"2017-03-16T00:00:00", K::Date, "16.03.2017"},
+        IsoCase{"2017-03-16T00:00:00.0004Z", K::Date, "16.03.2017"},
+        IsoCase{"2021-03-02T08:47:12.4999", K::DateTime, "02.03.2021 08:47:12"},
+        IsoCase{"2021-03-02T08:47:12.9996+02:00", K::DateTime, "02.03.2021 08:47:13"},
+        IsoCase{"2021-12-31T23:59:59.9996", K::DateTime, "01.01.2022"},
+        IsoCase{"1900-02-28T12:00", K::Date, "28.02.1900 12:00:00"},
+        IsoCase{"1850-07-01", K::Date, "01.07.1850"}, IsoCase{"2024-02-29", K::Date, "29.02.2024"},
+        IsoCase{"2021-03-02T08:47:12", K::Time, "08:47:12"}, IsoCase{"08:47", K::Other, "08:47:00"},
+        IsoCase{"2023-02-29", K::Date, nullptr}, IsoCase{"2021-13-01", K::Date, nullptr},
+        IsoCase{"2021-03-02T24:00:00", K::Date, nullptr},
+        IsoCase{"2021-03-02 08:47", K::Date, nullptr},
+        IsoCase{"2021-03-02T08:47:12.", K::Date, nullptr}, IsoCase{"0000-01-01", K::Date, nullptr},
+        IsoCase{"40582", K::Date, nullptr}, IsoCase{"", K::Date, nullptr}));
+
+struct EscapeCase {
+    const char* written;
+    const char* decoded;
+};
+
+class Escapes : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(Escapes, DecodeToCharacters) {
+    EXPECT_EQ(sheet::decodeEscapes(GetParam().written), GetParam().decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Escapes,
+    ::testing::Values(EscapeCase{"tab_x0009_here", "tab\there"},
+                      // A character beyond the first 65,536: its two UTF-16 halves, each escaped.
+                      EscapeCase{"_xD801__xDC05_", "\xF0\x90\x90\x85"},
+                      EscapeCase{"a_xd83d__xde00_b", "a\xF0\x9F\x98\x80"
+                                                     "b"},
+                      // Halves alone, or in the wrong order, are no character.
+                      EscapeCase{"_xD801_", "\xEF\xBF\xBD"},
+                      EscapeCase{"_xDC05__xD801_", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                      EscapeCase{"_xD801__x0041_", "\xEF\xBF\xBD"
+                                                   "A"},
+                      EscapeCase{"_xD801_x_xDC05_", "\xEF\xBF\xBDx\xEF\xBF\xBD"},
+                      EscapeCase{"_xD801__xDC0G_", "\xEF\xBF\xBD_xDC0G_"}));
+
 TEST(RegionalFormat, PatternsAndAmPm) {
     sheet::RegionalFormat us{"%m/%d/%Y", "%I:%M:%S %p", ".", "AM", "PM"};
     EXPECT_EQ(sheet::numberText(46000.75, K::Date, false, us), "12/09/2025 06:00:00 PM");

@@ -108,6 +108,90 @@ TEST_F(WorkbookReader, FormulaCellsAndARecalculationOnOpeningAreKnown) {
     EXPECT_FALSE(read(book).formulasRecalculatedOnLoad);
 }
 
+// The workbook part as current spreadsheet programs write it: besides the workbook's own
+// workbookPr, an extension's element of the same local name, which has no date1904.
+std::string workbookWith(const std::string& inside) {
+    return R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" xmlns:x15="http://schemas.microsoft.com/office/spreadsheetml/2010/11/main">)" +
+           inside + "</workbook>";
+}
+
+TEST_F(WorkbookReader, OnlyTheWorkbooksOwnElementsDecide) {
+    auto book = XlsxBuilder::standard(R"(<row r="1"><c r="A1" s="1"><v>1</v></c></row>)", {},
+                                      XlsxBuilder::styles({0, 14}));
+    const std::string sheets =
+        R"(<sheets><sheet name="Incasari" sheetId="1" r:id="rId1"/></sheets>)";
+    const std::string extension =
+        R"(<extLst><ext uri="{140A7094-0E35-4892-8432-C4D2E57EDEB5}"><x15:workbookPr chartTrackingRefBase="1"/></ext>)"
+        R"(<ext uri="{x}"><x15:calcPr fullCalcOnLoad="1"/><x15:sheets><x15:sheet name="Alta" r:id="rId9"/></x15:sheets></ext></extLst>)";
+    book.part("xl/workbook.xml",
+              workbookWith(R"(<workbookPr date1904="1"/>)" + sheets + extension));
+    auto s = read(book);
+    EXPECT_EQ(text(s, 1, 1), "02.01.1904");
+    EXPECT_FALSE(s.formulasRecalculatedOnLoad);
+    EXPECT_EQ(s.name, "Incasari");
+    // The extension before the workbook's own element changes nothing either.
+    book.part(
+        "xl/workbook.xml",
+        workbookWith(R"(<workbookPr/>)" + sheets +
+                     R"(<extLst><ext uri="{x}"><x15:workbookPr date1904="1"/></ext></extLst>)"));
+    EXPECT_EQ(text(read(book), 1, 1), "01.01.1900");
+}
+
+// A date cell written as ISO 8601 text is a date, whatever its format, shown as dates are.
+TEST_F(WorkbookReader, DateCellsAreDates) {
+    auto book = XlsxBuilder::standard(
+        R"(<row r="1"><c r="A1" t="d"><v>2021-03-02T08:47:12</v></c><c r="B1" t="d" s="1"><v>2017-03-16T00:00:00</v></c>)"
+        R"(<c r="C1" t="d" s="2"><v>2021-03-02T08:47:12.9996</v></c><c r="D1" t="d"><v>nu e data</v></c></row>)",
+        {}, XlsxBuilder::styles({0, 14, 21}));
+    const auto s = read(book);
+    EXPECT_EQ(text(s, 1, 1), "02.03.2021 08:47:12");
+    EXPECT_EQ(text(s, 1, 2), "16.03.2017");
+    EXPECT_EQ(text(s, 1, 3), "08:47:13");
+    EXPECT_EQ(text(s, 1, 4), "nu e data");
+}
+
+// A shared formula's master cell and its other cells (whose formula element is empty) are all
+// formula cells: one column, one rendering.
+TEST_F(WorkbookReader, EveryCellWithAFormulaElementIsAFormulaCell) {
+    auto book = XlsxBuilder::standard(
+        R"(<row r="3"><c r="B3" s="1"><f t="shared" ref="B3:B4" si="0">WORKDAY(A3,5)</f><v>40582</v></c></row>)"
+        R"(<row r="4"><c r="B4" s="1"><f t="shared" si="0"/><v>40583</v></c><c r="C4" s="1"><v>40583</v></c></row>)",
+        {}, XlsxBuilder::styles({0, 14}));
+    const auto s = read(book);
+    EXPECT_EQ(text(s, 3, 2), "40582");
+    EXPECT_EQ(text(s, 4, 2), "40583");
+    EXPECT_EQ(text(s, 4, 3), "09.02.2011");
+}
+
+// Differential formats (of conditional formats and tables) carry number formats that may reuse a
+// built-in id; a cell's format comes from <numFmts> alone.
+TEST_F(WorkbookReader, OnlyTheTopLevelNumberFormatsFormatCells) {
+    const std::string styles =
+        R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">)"
+        R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts>)"
+        R"(<cellStyleXfs count="1"><xf numFmtId="0"/></cellStyleXfs>)"
+        R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs>)"
+        R"(<dxfs count="2"><dxf><numFmt numFmtId="14" formatCode="0.00%"/></dxf><dxf><numFmt numFmtId="164" formatCode="0.00"/></dxf></dxfs>)"
+        R"(<extLst><ext uri="{x}"><x14:dxfs count="1"><dxf><numFmt numFmtId="14" formatCode="0"/></dxf></x14:dxfs></ext></extLst>)"
+        R"(</styleSheet>)";
+    auto book = XlsxBuilder::standard(
+        R"(<row r="1"><c r="A1" s="1"><v>42062</v></c><c r="B1" s="2"><v>42062</v></c></row>)", {},
+        styles);
+    const auto s = read(book);
+    EXPECT_EQ(text(s, 1, 1), "27.02.2015");
+    EXPECT_EQ(text(s, 1, 2), "27.02.2015");
+}
+
+// A character beyond the first 65,536 escaped as its two UTF-16 halves.
+TEST_F(WorkbookReader, AnEscapedSurrogatePairIsOneCharacter) {
+    auto book = XlsxBuilder::standard(
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>_xD801__xDC05_</t></is></c><c r="B1" t="s"><v>0</v></c></row>)",
+        R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>x_xD83D__xDE00_</t></si></sst>)");
+    const auto s = read(book);
+    EXPECT_EQ(text(s, 1, 1), "\xF0\x90\x90\x85");
+    EXPECT_EQ(text(s, 1, 2), "x\xF0\x9F\x98\x80");
+}
+
 TEST_F(WorkbookReader, TheActiveSheetAndTheDateSystemComeFromTheWorkbook) {
     // Unusual part names, found only through the relationships; the second sheet is active.
     XlsxBuilder book;

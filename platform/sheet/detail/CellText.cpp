@@ -25,6 +25,22 @@ void civilFromDays(long long z, int& y, int& m, int& d) {
     y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
 }
 
+// Days since 1970-01-01 of a civil date (the same algorithm, the other way).
+long long daysFromCivil(int y, int m, int d) {
+    y -= m <= 2 ? 1 : 0;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int daysInMonth(int y, int m) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    return m == 2 && leap ? 29 : days[m - 1];
+}
+
 // Days from 1970-01-01 to 1899-12-30 and to 1904-01-01.
 constexpr long long epoch1899 = -25569;
 constexpr long long epoch1904 = -24107;
@@ -189,6 +205,98 @@ std::string numberText(double value, NumberKind kind, bool date1904, const Regio
 
 namespace {
 
+// Reads `count` digits at `at`, moving past them.
+bool digits(std::string_view text, std::size_t& at, std::size_t count, int& value) {
+    if (at + count > text.size())
+        return false;
+    value = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const char c = text[at + k];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    at += count;
+    return true;
+}
+
+bool literal(std::string_view text, std::size_t& at, char c) {
+    if (at >= text.size() || text[at] != c)
+        return false;
+    ++at;
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> isoDateText(std::string_view iso, NumberKind kind,
+                                       const RegionalFormat& format) {
+    std::size_t at = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    const bool hasDate = iso.size() >= 10 && iso[4] == '-';
+    if (hasDate) {
+        if (!digits(iso, at, 4, year) || !literal(iso, at, '-') || !digits(iso, at, 2, month) ||
+            !literal(iso, at, '-') || !digits(iso, at, 2, day) || year < 1 || month < 1 ||
+            month > 12 || day < 1 || day > daysInMonth(year, month))
+            return std::nullopt;
+    }
+    long long ms = 0;
+    if (!hasDate || literal(iso, at, 'T')) {
+        if (!digits(iso, at, 2, hour) || !literal(iso, at, ':') || !digits(iso, at, 2, minute) ||
+            hour > 23 || minute > 59)
+            return std::nullopt;
+        double seconds = 0;
+        if (literal(iso, at, ':')) {
+            if (!digits(iso, at, 2, second) || second > 59)
+                return std::nullopt;
+            seconds = second;
+            if (literal(iso, at, '.')) {
+                double scale = 0.1;
+                const std::size_t from = at;
+                for (; at < iso.size() && iso[at] >= '0' && iso[at] <= '9'; ++at, scale /= 10)
+                    seconds += (iso[at] - '0') * scale;
+                if (at == from)
+                    return std::nullopt;
+            }
+        }
+        // Rounded to the millisecond, as a serial's time of day is.
+        ms = (hour * 3600LL + minute * 60LL) * 1000 + std::llround(seconds * 1000.0);
+    }
+    // A time zone says where the moment was written; the cell shows it as written.
+    if (!literal(iso, at, 'Z') && (literal(iso, at, '+') || literal(iso, at, '-'))) {
+        int zone = 0;
+        if (!digits(iso, at, 2, zone))
+            return std::nullopt;
+        literal(iso, at, ':');
+        if (!digits(iso, at, 2, zone))
+            return std::nullopt;
+    }
+    if (at != iso.size())
+        return std::nullopt;
+
+    long long days = hasDate ? daysFromCivil(year, month, day) : 0;
+    if (ms >= 86400000LL) {
+        days += 1;
+        ms -= 86400000LL;
+    }
+    DateTimeParts parts;
+    const long long wholeSeconds = ms / 1000;
+    parts.hour = static_cast<int>(wholeSeconds / 3600);
+    parts.minute = static_cast<int>(wholeSeconds / 60 % 60);
+    parts.second = static_cast<int>(wholeSeconds % 60);
+    if (kind == NumberKind::Time || !hasDate)
+        return formatPattern(format.longTime, parts, format);
+    civilFromDays(days, parts.year, parts.month, parts.day);
+    if (parts.year > 9999)
+        return std::nullopt;
+    std::string text = formatPattern(format.shortDate, parts, format);
+    if (ms != 0)
+        text += ' ' + formatPattern(format.longTime, parts, format);
+    return text;
+}
+
+namespace {
+
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -201,29 +309,49 @@ int hexValue(char c) {
 
 } // namespace
 
+namespace {
+
+// The code unit of the _xHHHH_ escape at `i`, or -1 when there is none.
+int escapeAt(std::string_view text, std::size_t i) {
+    if (!(text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_'))
+        return -1;
+    int value = 0;
+    for (std::size_t k = 2; k < 6; ++k) {
+        const int h = hexValue(text[i + k]);
+        if (h < 0)
+            return -1;
+        value = value * 16 + h;
+    }
+    return value;
+}
+
+} // namespace
+
 std::string decodeEscapes(std::string_view text) {
     if (text.find("_x") == std::string_view::npos)
         return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
-            int value = 0;
-            bool hex = true;
-            for (std::size_t k = 2; k < 6; ++k) {
-                const int h = hexValue(text[i + k]);
-                hex = hex && h >= 0;
-                value = value * 16 + (h < 0 ? 0 : h);
-            }
-            if (hex) {
-                // A lone surrogate is no character: the replacement character stands for it.
-                appendUtf8(out, value >= 0xD800 && value <= 0xDFFF ? U'\uFFFD'
-                                                                   : static_cast<char32_t>(value));
-                i += 6;
+        const int value = escapeAt(text, i);
+        if (value < 0) {
+            out += text[i];
+            continue;
+        }
+        i += 6;
+        // A character beyond the first 65,536 is written as its two UTF-16 halves, each escaped.
+        if (value >= 0xD800 && value <= 0xDBFF && i + 1 < text.size()) {
+            const int low = escapeAt(text, i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendUtf8(out, static_cast<char32_t>(0x10000 + ((value - 0xD800) << 10) +
+                                                      (low - 0xDC00)));
+                i += 7;
                 continue;
             }
         }
-        out += text[i];
+        // A lone surrogate is no character: the replacement character stands for it.
+        appendUtf8(out,
+                   value >= 0xD800 && value <= 0xDFFF ? U'\uFFFD' : static_cast<char32_t>(value));
     }
     return out;
 }

@@ -30,6 +30,13 @@ std::optional<std::string> generalTextOfDecimal(std::string_view written,
 // system 0 is 1 January 1904.
 std::string numberText(double value, NumberKind kind, bool date1904, const RegionalFormat& format);
 
+// A date cell's value as ISO 8601 writes it (t="d": "2021-03-02", "2021-03-02T08:47:12.5",
+// "08:47:12"; a time zone is passed over): shown as numberText shows a serial of the same moment
+// through a format of `kind` (Date and DateTime alike; Time, or a time alone, as the long time).
+// Nothing when the text is no such date or lies outside the years 1 to 9999.
+std::optional<std::string> isoDateText(std::string_view iso, NumberKind kind,
+                                       const RegionalFormat& format);
+
 // Decodes the _xHHHH_ escapes that the format uses for characters XML cannot carry.
 std::string decodeEscapes(std::string_view text);
 

@@ -44,7 +44,7 @@ void SheetBuilder::consume(std::string_view batch) {
             const std::optional<std::string_view> formula = in.field();
             if (formula)
                 m_sheet.noteFormula(m_column, m_rowNumber);
-            endCell(value, formula.value_or(std::string_view()), *in.field());
+            endCell(value, formula, *in.field());
             break;
         }
         case SheetRecord::Overlong:
@@ -60,8 +60,10 @@ SheetBuilder::Type SheetBuilder::typeOf(std::optional<std::string_view> t) {
         return Type::Shared;
     if (*t == "inlineStr")
         return Type::Inline;
-    if (*t == "str" || *t == "e" || *t == "d")
+    if (*t == "str" || *t == "e")
         return Type::Text;
+    if (*t == "d")
+        return Type::Date;
     if (*t == "b")
         return Type::Boolean;
     return Type::Number;
@@ -120,9 +122,10 @@ void SheetBuilder::startCell(std::optional<std::string_view> r, std::optional<st
         std::from_chars(s->data(), s->data() + s->size(), m_style);
 }
 
-void SheetBuilder::endCell(std::string_view value, std::string_view formula,
+void SheetBuilder::endCell(std::string_view value, std::optional<std::string_view> formula,
                            std::string_view inlineText) {
-    if (m_type == Type::Shared && !(m_showFormulas && !formula.empty()) && !value.empty()) {
+    const bool formulaShown = m_showFormulas && formula && !formula->empty();
+    if (m_type == Type::Shared && !formulaShown && !value.empty()) {
         m_sheet.addSharedCell(m_column, sharedIndex(value));
         return;
     }
@@ -158,10 +161,11 @@ std::size_t SheetBuilder::sharedIndex(std::string_view value) const {
     return index;
 }
 
-std::string SheetBuilder::render(std::string_view value, std::string_view formula,
+std::string SheetBuilder::render(std::string_view value, std::optional<std::string_view> formula,
                                  std::string_view inlineText) const {
-    if (m_showFormulas && !formula.empty())
-        return "=" + std::string(formula);
+    // A shared formula's other cells have an empty formula element: they show their value.
+    if (m_showFormulas && formula && !formula->empty())
+        return "=" + std::string(*formula);
     if (m_type == Type::Shared)
         return {};
     if (m_type == Type::Inline)
@@ -172,9 +176,16 @@ std::string SheetBuilder::render(std::string_view value, std::string_view formul
         return value.empty() ? std::string() : (value == "0" ? "FALSE" : "TRUE");
     if (value.empty())
         return {};
-    // A formula's cached value is a plain value, whatever the cell's format.
-    const NumberKind kind =
-        !formula.empty() || m_style >= m_kinds.size() ? NumberKind::Other : m_kinds[m_style];
+    const NumberKind styled = m_style >= m_kinds.size() ? NumberKind::Other : m_kinds[m_style];
+    if (m_type == Type::Date) {
+        // A date whatever the cell's format; a text that is no date is shown as written.
+        auto text = isoDateText(
+            value, styled == NumberKind::Time ? NumberKind::Time : NumberKind::DateTime, m_format);
+        return text ? std::move(*text) : decodeEscapes(value);
+    }
+    // A formula's cached value is a plain value, whatever the cell's format: any cell with a
+    // formula element, a shared formula's other cells (whose element is empty) included.
+    const NumberKind kind = formula ? NumberKind::Other : styled;
     if (kind == NumberKind::Other) {
         if (auto text = generalTextOfDecimal(value, m_format))
             return std::move(*text);

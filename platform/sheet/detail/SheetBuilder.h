@@ -25,9 +25,9 @@ public:
     void consume(std::string_view batch);
 
 private:
-    // A cell's t attribute: "s", "inlineStr", "str", "e" and "d" (shown as written), "b"; any
-    // other value, or none, is a number.
-    enum class Type { Number, Shared, Inline, Text, Boolean };
+    // A cell's t attribute: "s", "inlineStr", "str" and "e" (shown as written), "b", "d" (a date
+    // written in ISO 8601); any other value, or none, is a number.
+    enum class Type { Number, Shared, Inline, Text, Boolean, Date };
     static Type typeOf(std::optional<std::string_view> t);
 
     [[noreturn]] void fail(const std::string& what) const;
@@ -35,9 +35,11 @@ private:
     void startRow(std::optional<std::string_view> r);
     void startCell(std::optional<std::string_view> r, std::optional<std::string_view> s,
                    std::optional<std::string_view> t);
-    void endCell(std::string_view value, std::string_view formula, std::string_view inlineText);
+    // `formula` is absent for a cell without a formula element, and may be empty for one with.
+    void endCell(std::string_view value, std::optional<std::string_view> formula,
+                 std::string_view inlineText);
     std::size_t sharedIndex(std::string_view value) const;
-    std::string render(std::string_view value, std::string_view formula,
+    std::string render(std::string_view value, std::optional<std::string_view> formula,
                        std::string_view inlineText) const;
 
     const std::string& m_part;

@@ -16,24 +16,26 @@ class StylesHandler : public XmlHandler {
 public:
     explicit StylesHandler(const std::string& part)
         : m_part(part) {}
+    // Taken by their place: the number formats of <numFmts> and the formats of <cellXfs>, both
+    // children of the root. Differential formats (<dxfs>, also in extensions) carry numFmt
+    // elements too, which may reuse a built-in id for another format: they apply to conditional
+    // formats and tables, never to a cell's own format.
     void start(std::string_view name, const XmlAttributes& a) override {
-        if (name == "numFmt") {
+        if (m_depth == 1) {
+            m_in = name == "numFmts" ? In::NumFmts : name == "cellXfs" ? In::CellXfs : In::Other;
+        } else if (m_depth == 2 && m_in == In::NumFmts && name == "numFmt") {
             const long id = toNumber(a.get("numFmtId"), -1);
             if (id >= 0)
                 m_custom[id] = classifyFormatCode(a.get("formatCode").value_or(""));
-        } else if (name == "cellXfs") {
-            m_inCellXfs = true;
-        } else if (name == "xf" && m_inCellXfs) {
+        } else if (m_depth == 2 && m_in == In::CellXfs && name == "xf") {
             if (m_xfIds.size() >= Limits::maxStyles)
                 throw SheetError("The workbook part " + m_part +
                                  " holds more cell formats than a workbook may");
             m_xfIds.push_back(toNumber(a.get("numFmtId"), 0));
         }
+        ++m_depth;
     }
-    void end(std::string_view name) override {
-        if (name == "cellXfs")
-            m_inCellXfs = false;
-    }
+    void end(std::string_view) override { --m_depth; }
 
     std::vector<NumberKind> kinds() const {
         std::vector<NumberKind> out;
@@ -50,7 +52,9 @@ private:
     std::string m_part;
     std::map<long, NumberKind> m_custom;
     std::vector<long> m_xfIds;
-    bool m_inCellXfs = false;
+    enum class In { Other, NumFmts, CellXfs };
+    In m_in = In::Other; // the root's child that is open
+    std::size_t m_depth = 0;
 };
 
 } // namespace
