@@ -15,10 +15,11 @@ SELECT current_date - (n * 3), CASE WHEN n % 3 = 0 THEN 'FactCE' ELSE 'FactCI' E
        'F' || lpad(n::text, 5, '0'), 100 * n + 0.5, 'RON', 'Partener ' || n
 FROM generate_series(1, 12) AS n;
 
--- Receipts already taken in, one of them with its document generated.
+-- Receipts already taken in, one of them with its document generated: money received for the
+-- issued invoices, paid (a negative amount) for the received one.
 SELECT o_incasari_deb_cred_diversi_log_ins(json_agg(json_build_object(
     'dataDoc', to_char(current_date - n, 'DD.MM.YYYY'), 'nrDoc', 'CH' || lpad(n::text, 4, '0'),
-    'orderId', 'CMD-' || n, 'sumaIncasata', (50 * n)::text, 'moneda', 'RON',
+    'orderId', 'CMD-' || n, 'sumaIncasata', (CASE WHEN n % 3 = 0 THEN -50 ELSE 50 END * n)::text, 'moneda', 'RON',
     'partenerDoc', 'Partener ' || n, 'contSintetic', '5311', 'contAnalitic', '5311.01',
     'debCred', 'Debitor ' || n, 'nrFactZuv', 'F' || lpad(n::text, 5, '0'),
     'numeFisier', 'incasari-demo.xlsx') ORDER BY n)::text)
