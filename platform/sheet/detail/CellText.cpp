@@ -41,6 +41,29 @@ int daysInMonth(int y, int m) {
     return m == 2 && leap ? 29 : days[m - 1];
 }
 
+// The time of day `ms` milliseconds after midnight, in whole seconds as the time format shows
+// them; `days` moves on by one when the milliseconds, rounded, made a whole day.
+DateTimeParts timeOfDay(long long& days, long long& ms) {
+    if (ms >= 86400000LL) {
+        days += 1;
+        ms -= 86400000LL;
+    }
+    DateTimeParts parts;
+    const long long seconds = ms / 1000;
+    parts.hour = static_cast<int>(seconds / 3600);
+    parts.minute = static_cast<int>(seconds / 60 % 60);
+    parts.second = static_cast<int>(seconds % 60);
+    return parts;
+}
+
+// The short date, then the long time when the time of day is not midnight.
+std::string dateText(const DateTimeParts& parts, long long ms, const RegionalFormat& format) {
+    std::string text = formatPattern(format.shortDate, parts, format);
+    if (ms != 0)
+        text += ' ' + formatPattern(format.longTime, parts, format);
+    return text;
+}
+
 // Days from 1970-01-01 to 1899-12-30 and to 1904-01-01.
 constexpr long long epoch1899 = -25569;
 constexpr long long epoch1904 = -24107;
@@ -172,21 +195,13 @@ std::string numberText(double value, NumberKind kind, bool date1904, const Regio
         return generalNumberText(value, format);
 
     // Round to the millisecond, then show whole seconds, as the time format does.
-    double days = std::floor(value);
-    long long ms = std::llround((value - days) * 86400000.0);
-    if (ms >= 86400000LL) {
-        days += 1;
-        ms -= 86400000LL;
-    }
-    DateTimeParts parts;
-    const long long seconds = ms / 1000;
-    parts.hour = static_cast<int>(seconds / 3600);
-    parts.minute = static_cast<int>(seconds / 60 % 60);
-    parts.second = static_cast<int>(seconds % 60);
+    const double whole = std::floor(value);
+    long long ms = std::llround((value - whole) * 86400000.0);
+    long long serial = static_cast<long long>(whole);
+    DateTimeParts parts = timeOfDay(serial, ms);
     if (kind == NumberKind::Time)
         return formatPattern(format.longTime, parts, format);
 
-    const long long serial = static_cast<long long>(days);
     if (!date1904 && serial == 60) {
         parts.year = 1900; // the day the 1900 system counts but the calendar never had
         parts.month = 2;
@@ -197,10 +212,7 @@ std::string numberText(double value, NumberKind kind, bool date1904, const Regio
             date1904 ? epoch1904 + serial : epoch1899 + serial + (serial < 60 ? 1 : 0);
         civilFromDays(fromEpoch, parts.year, parts.month, parts.day);
     }
-    std::string text = formatPattern(format.shortDate, parts, format);
-    if (ms != 0)
-        text += ' ' + formatPattern(format.longTime, parts, format);
-    return text;
+    return dateText(parts, ms, format);
 }
 
 namespace {
@@ -275,24 +287,13 @@ std::optional<std::string> isoDateText(std::string_view iso, NumberKind kind,
         return std::nullopt;
 
     long long days = hasDate ? daysFromCivil(year, month, day) : 0;
-    if (ms >= 86400000LL) {
-        days += 1;
-        ms -= 86400000LL;
-    }
-    DateTimeParts parts;
-    const long long wholeSeconds = ms / 1000;
-    parts.hour = static_cast<int>(wholeSeconds / 3600);
-    parts.minute = static_cast<int>(wholeSeconds / 60 % 60);
-    parts.second = static_cast<int>(wholeSeconds % 60);
+    DateTimeParts parts = timeOfDay(days, ms);
     if (kind == NumberKind::Time || !hasDate)
         return formatPattern(format.longTime, parts, format);
     civilFromDays(days, parts.year, parts.month, parts.day);
     if (parts.year > 9999)
         return std::nullopt;
-    std::string text = formatPattern(format.shortDate, parts, format);
-    if (ms != 0)
-        text += ' ' + formatPattern(format.longTime, parts, format);
-    return text;
+    return dateText(parts, ms, format);
 }
 
 namespace {
