@@ -733,7 +733,8 @@ DECLARE
     v_existing doc%ROWTYPE;
     v_fact doc%ROWTYPE;
     v_other doc%ROWTYPE;
-    v_partners text;
+    v_partners_differ boolean;
+    v_tie boolean;
     v_id bigint;
 BEGIN
     IF pdatachinc IS NULL OR coalesce(zuv_trim(pnrchinc), '') = '' THEN
@@ -825,18 +826,17 @@ BEGIN
     END IF;
     -- The invoices of one number and type are one partner's, and one of them is the latest, or
     -- which one is paid cannot be told; checked here too, for invoices added since the intake.
-    SELECT CASE WHEN count(DISTINCT lower(zuv_trim(coalesce(d.partener, '')))) > 1
-                THEN string_agg(DISTINCT zuv_trim(coalesce(d.partener, '')), ', ') END
-    INTO v_partners
+    SELECT min(lower(zuv_trim(coalesce(d.partener, '')))) <> max(lower(zuv_trim(coalesce(d.partener, '')))),
+           count(*) FILTER (WHERE d.data_doc = v_fact.data_doc) > 1
+    INTO v_partners_differ, v_tie
     FROM doc d
-    WHERE d.nr_doc = v_fact.nr_doc AND d.tip_doc = v_fact.tip_doc;
-    IF v_partners IS NOT NULL THEN
+    WHERE d.nr_doc = v_fact.nr_doc AND d.tip_doc = v_fact.tip_doc AND d.tip_doc IN ('FactCI', 'FactCE');
+    IF v_partners_differ THEN
         RAISE EXCEPTION '% nu poate fi importata: factura "%" exista ca % la mai multi parteneri (%).',
-            v_receipt, v_fact.nr_doc, v_fact.tip_doc, v_partners;
+            v_receipt, v_fact.nr_doc, v_fact.tip_doc,
+            (zuv_latest_invoice(v_fact.nr_doc, v_fact.tip_doc, true)).partners;
     END IF;
-    IF EXISTS (SELECT FROM doc d
-               WHERE d.nr_doc = v_fact.nr_doc AND d.tip_doc = v_fact.tip_doc AND d.data_doc = v_fact.data_doc
-                 AND d.id <> v_fact.id) THEN
+    IF v_tie THEN
         RAISE EXCEPTION '% nu poate fi importata: factura "%" exista de mai multe ori ca % din %.',
             v_receipt, v_fact.nr_doc, v_fact.tip_doc, to_char(v_fact.data_doc, 'DD.MM.YYYY');
     END IF;
