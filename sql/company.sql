@@ -242,20 +242,23 @@ CREATE INDEX doc_platit_idx ON doc (doc_platit_id) WHERE doc_platit_id IS NOT NU
 -- that pay it, with their sign and in the invoice's direction. An issued invoice (FactCI) is paid
 -- by receipts (Ch_INC, positive) and refunded by payments (Ch_PL, negative); a received one
 -- (FactCE) the other way round. Summed in exact decimals and rounded to the cent, so that a paid
--- invoice shows 0, not what binary fractions leave over.
+-- invoice shows 0, not what binary fractions leave over; an invoice nothing pays shows its value,
+-- without the decimal arithmetic.
 CREATE VIEW view_doc_com_rest_curent AS
 SELECT f.id,
        f.data_doc,
        f.tip_doc,
        f.nr_doc,
        f.val_mon,
-       round(f.val_mon::numeric
-             - CASE WHEN f.tip_doc = 'FactCE' THEN -1 ELSE 1 END
-               * coalesce((SELECT sum(p.val_mon::numeric)
-                           FROM doc p
-                           WHERE p.doc_platit_id = f.id
-                             AND p.tip_doc IN ('Ch_INC', 'Ch_PL')), 0), 2)::double precision AS rest_mon_com
+       CASE WHEN paying.total IS NULL THEN f.val_mon
+            ELSE round(f.val_mon::numeric - CASE WHEN f.tip_doc = 'FactCE' THEN -1 ELSE 1 END * paying.total,
+                       2)::double precision
+       END AS rest_mon_com
 FROM doc f
+CROSS JOIN LATERAL (SELECT sum(p.val_mon::numeric) AS total
+                    FROM doc p
+                    WHERE p.doc_platit_id = f.id
+                      AND p.tip_doc IN ('Ch_INC', 'Ch_PL')) paying
 WHERE f.tip_doc IN ('FactCI', 'FactCE');
 
 -- Text as a person sees it: without the white space at either end that a cell can carry unseen
