@@ -9,6 +9,7 @@
 #include "SandboxSettings.h"
 #include "WindowDoubles.h"
 
+#include "import/LogIntake.h"
 #include "import/u_fTalvera.h"
 #include "login/u_dmCon.h"
 #include "ui/DateBox.h"
@@ -36,6 +37,31 @@ double processCpuMs() {
     };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
+
+// Where an intake's time went, in milliseconds from the click: the phases the intake reports, the
+// window's own steps (the read before them, the listing after) as what lies around them.
+struct IntakeTimes {
+    const QElapsedTimer* clock = nullptr;
+    qint64 payload = 0;
+    qint64 payloadEnd = 0;
+    qint64 call = 0;
+    qint64 callEnd = 0;
+
+    void listen() {
+        receipts::LogIntake::setPhaseListener([this](receipts::LogIntake::Phase phase, qint64 ms) {
+            const qint64 now = clock->elapsed();
+            if (phase == receipts::LogIntake::Phase::Payload) {
+                payload = ms;
+                payloadEnd = now;
+            } else {
+                call = ms;
+                callEnd = now;
+            }
+        });
+    }
+    qint64 read() const { return payloadEnd - payload; }
+    qint64 listing(qint64 total) const { return total - callEnd; }
+};
 
 } // namespace
 
@@ -67,6 +93,8 @@ int main(int argc, char* argv[]) {
     window.ButtonCauta->click();
 
     QElapsedTimer clock;
+    IntakeTimes t{&clock};
+    t.listen();
     if (check) {
         // The same read, payload and call, rolled back, and no listing after: the client's peak
         // up to the end of the server's call.
@@ -74,21 +102,19 @@ int main(int argc, char* argv[]) {
         clock.start();
         window.ButtonVerificareFisierExcel->click();
         const qint64 total = clock.elapsed();
-        const TfTalvera::IntakeTimes& t = window.lastIntakeTimes;
         std::printf("check: %.2f s (read %.2f, payload %.2f, server call %.2f), client peak %s\n",
-                    total / 1000.0, t.read / 1000.0, t.payload / 1000.0, t.call / 1000.0,
+                    total / 1000.0, t.read() / 1000.0, t.payload / 1000.0, t.call / 1000.0,
                     qPrintable(statusField("VmHWM:")));
     } else if (intake) {
         file.file = QString::fromLocal8Bit(argv[2]);
         clock.start();
         window.ButtonPreluareFisierExcel->click();
         const qint64 total = clock.elapsed();
-        const TfTalvera::IntakeTimes& t = window.lastIntakeTimes;
         std::printf("intake: %.2f s from the click to the listed log (read %.2f, payload %.2f, "
                     "server call %.2f, listing %.2f), "
                     "listed %d rows, client peak %s\n",
-                    total / 1000.0, t.read / 1000.0, t.payload / 1000.0, t.call / 1000.0,
-                    t.listing / 1000.0, window.dsLogIncasariDebCredDiversi.recordCount(),
+                    total / 1000.0, t.read() / 1000.0, t.payload / 1000.0, t.call / 1000.0,
+                    t.listing(total) / 1000.0, window.dsLogIncasariDebCredDiversi.recordCount(),
                     qPrintable(statusField("VmHWM:")));
     } else {
         const int rows = window.dsLogIncasariDebCredDiversi.recordCount();

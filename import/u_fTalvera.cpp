@@ -2,9 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/MessageText.h"
-#include "db/Transaction.h"
 #include "import/DocumentLock.h"
-#include "import/ReceiptGeneration.h"
 #include "import/ReceiptLogQuery.h"
 #include "intake/WorkbookIntake.h"
 #include "login/u_dmCon.h"
@@ -25,7 +23,6 @@
 #include "ui_u_fTalvera.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+
+#include <optional>
 
 namespace {
 
@@ -44,12 +43,10 @@ constexpr int designedPanelHeight = 456;
 TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     : QWidget(parent)
     , dsLogIncasariDebCredDiversi(dm.conZuv, QStringLiteral("dsLogIncasariDebCredDiversi"))
-    , o_generare_incasare_deb_cred_diversi(dm.conZuv,
-                                           QStringLiteral("o_generare_incasare_deb_cred_diversi"))
-    , o_incasari_deb_cred_diversi_log_ins(dm.conZuv,
-                                          QStringLiteral("o_incasari_deb_cred_diversi_log_ins"))
     , m_ui(std::make_unique<Ui::TfTalvera>())
-    , m_dm(dm) {
+    , m_dm(dm)
+    , m_intake(dm.conZuv)
+    , m_generation(dm.conZuv) {
     m_ui->setupUi(this);
     Panel1 = m_ui->Panel1;
     Panel2 = m_ui->Panel2;
@@ -65,9 +62,6 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     dxSpreadSheet1 = m_ui->dxSpreadSheet1;
 
     receipts::setUpReceiptLog(dsLogIncasariDebCredDiversi);
-    o_generare_incasare_deb_cred_diversi.setSql(receipts::generationSql());
-    o_incasari_deb_cred_diversi_log_ins.setSql(
-        QStringLiteral("SELECT * FROM o_incasari_deb_cred_diversi_log_ins(:pjsonincasdebcred)"));
     dsouLogIncasariDebCredDiversi = std::make_unique<ui::DataSetModel>(
         dsLogIncasariDebCredDiversi, receipts::receiptLogColumns());
     cxGrid1->setModel(dsouLogIncasariDebCredDiversi.get());
@@ -159,19 +153,10 @@ bool TfTalvera::isImported(int row) const {
     return !dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nr_ch")).isNull();
 }
 
-void TfTalvera::generateFor(int row) {
-    db::PgFunctionCall& call = o_generare_incasare_deb_cred_diversi;
-    call.setParam(QStringLiteral("pEmitent"), db::ParamValue::longText(m_dm.glUser));
-    call.setParam(
-        QStringLiteral("pDataChInc"),
-        db::ParamValue::date(
-            dsLogIncasariDebCredDiversi.value(row, QStringLiteral("data_ch_inc")).asDate()));
-    call.setParam(
-        QStringLiteral("pNrChInc"),
-        db::ParamValue::longText(
-            dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nr_ch_inc")).asString()));
-    ui::BusyCursor busy;
-    call.execute();
+receipts::LoggedReceipt TfTalvera::receiptAt(int row) const {
+    return {dsLogIncasariDebCredDiversi.value(row, QStringLiteral("data_ch_inc")).asDate(),
+            dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nr_ch_inc")).asString(),
+            isImported(row)};
 }
 
 void TfTalvera::ButtonImportaIncasareaClick() {
@@ -188,7 +173,11 @@ void TfTalvera::ButtonImportaIncasareaClick() {
         throw core::AppError(receipts::alreadyImportedMessage(
             dsLogIncasariDebCredDiversi.value(row, QStringLiteral("data_ch")).asDate(),
             dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nr_ch")).asString()));
-    generateFor(row);
+    const receipts::LoggedReceipt receipt = receiptAt(row);
+    {
+        ui::BusyCursor busy;
+        m_generation.generate(m_dm.glUser, receipt.date, receipt.nr);
+    }
     rerunLog();
 }
 
@@ -205,9 +194,11 @@ void TfTalvera::generateShownRows() {
     // The rows as the grid shows them, in its order and through its filter row. The log is not
     // re-run between calls, so the list stays valid for the whole walk.
     const std::vector<int> rows = cxGrid1->shownModelRows();
+    std::vector<receipts::LoggedReceipt> receipts;
+    receipts.reserve(rows.size());
+    for (int row : rows)
+        receipts.push_back(receiptAt(row));
     const int n = static_cast<int>(rows.size());
-    // One session for the whole walk rather than a connection for each row.
-    db::PgConnection::Hold session(m_dm.conZuv);
     QProgressDialog progress(this);
     progress.setWindowModality(Qt::WindowModal); // the window's commands wait for the walk
     progress.setObjectName(QStringLiteral("generationProgress"));
@@ -215,55 +206,51 @@ void TfTalvera::generateShownRows() {
     progress.setCancelButtonText(QStringLiteral("Opreste"));
     // The count is written into the label directly: the dialog's own setter measures and resizes
     // the dialog at every row. Sized once for the longest count.
-    const auto walked = [n](int k) {
+    const auto walked = [n](std::size_t k) {
         return QStringLiteral("Incasari parcurse: %1 din %2").arg(k).arg(n);
     };
-    auto* label = new QLabel(walked(n));
+    auto* label = new QLabel(walked(static_cast<std::size_t>(n)));
     progress.setLabel(label);
     label->setText(walked(0));
     progress.setRange(0, n);
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
-    for (int k = 0; k < n; ++k) {
+    // Busy while a call runs, not while the walk waits for a click on "Opreste".
+    std::optional<ui::BusyCursor> busy;
+    receipts::GenerationWalk walk;
+    walk.reached = [&](std::size_t k) {
         if (progress.wasCanceled())
-            break; // the rows done stay done; the final re-run shows them
-        const int row = rows[static_cast<std::size_t>(k)];
-        cxGrid1->setCurrentModelRow(row);
-        if (isImported(row))
-            continue; // skipped without a word, and without a repaint
-        generateFor(row);
+            return false; // the rows done stay done; the final re-run shows them
+        cxGrid1->setCurrentModelRow(rows[k]);
+        if (!receipts[k].imported)
+            busy.emplace();
+        return true; // an imported row is skipped without a word, and without a repaint
+    };
+    walk.generated = [&](std::size_t k) {
+        busy.reset();
         // A modal progress dialog processes the pending events as its value is set: that is the
         // window's repaint after the call, once, and only where a call was made. The text and the
         // bar count the same thing: the rows walked past so far.
-        label->setText(walked(k + 1));
-        progress.setValue(k + 1);
+        label->setText(walked(k));
+        progress.setValue(static_cast<int>(k));
         QApplication::processEvents();
-    }
+    };
+    m_generation.generateAll(m_dm.glUser, receipts, walk);
     progress.setValue(n);
 }
 
 void TfTalvera::ButtonPreluareFisierExcelClick() {
-    QElapsedTimer clock;
-    clock.start();
-    lastIntakeTimes = {};
     const QString file = chooseAndLoadWorkbook();
-    lastIntakeTimes.read = clock.restart();
-    const receipts::IntakeReport report = sendWorkbook(file, Outcome::Keep);
-    clock.restart();
+    const receipts::IntakeReport report = sendWorkbook(file, receipts::LogIntake::Outcome::Keep);
     rerunLog();
-    lastIntakeTimes.listing = clock.elapsed();
     const QString details =
         report.problemCount() > 0 ? receipts::reportDetails(report, m_listedFrom) : QString();
     ui::showInformation(this, QStringLiteral("Fisierul Excel a fost preluat."), details);
 }
 
 void TfTalvera::ButtonVerificareFisierExcelClick() {
-    QElapsedTimer clock;
-    clock.start();
-    lastIntakeTimes = {};
     const QString file = chooseAndLoadWorkbook();
-    lastIntakeTimes.read = clock.restart();
-    const receipts::IntakeReport report = sendWorkbook(file, Outcome::Discard);
+    const receipts::IntakeReport report = sendWorkbook(file, receipts::LogIntake::Outcome::Discard);
     Panel2->show();
     dxSpreadSheet1->setRowNotes(receipts::rowNotes(report, m_listedFrom));
     if (!dxSpreadSheet1->rowNotes().empty())
@@ -296,33 +283,11 @@ void TfTalvera::loadPreview(const QString& file) {
     dxSpreadSheet1->showSheet(m_loaded);
 }
 
-receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file, Outcome outcome) {
+receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file,
+                                               receipts::LogIntake::Outcome outcome) {
     try {
-        const sheet::Sheet& loaded = m_loaded;
-        receipts::checkHeader(loaded);
-        const std::string fileName = QFileInfo(file).fileName().toStdString();
-        QElapsedTimer clock;
-        clock.start();
-        // The payload goes to the server as the UTF-8 it was built in.
-        o_incasari_deb_cred_diversi_log_ins.setParam(
-            QStringLiteral("pJsonIncasDebCred"),
-            db::ParamValue::longTextUtf8(
-                QByteArray::fromStdString(receipts::buildPayload(loaded, fileName))));
-        lastIntakeTimes.payload = clock.restart();
         ui::BusyCursor busy;
-        // The rows the call recorded are read back before they are kept or thrown away.
-        db::Transaction transaction(m_dm.conZuv);
-        o_incasari_deb_cred_diversi_log_ins.execute();
-        receipts::IntakeReport report = receipts::readBackIntake(m_dm.conZuv, loaded, fileName);
-        if (outcome == Outcome::Keep)
-            transaction.commit();
-        else
-            transaction.rollback();
-        lastIntakeTimes.call = clock.elapsed();
-        // Not kept past the call: it may be hundreds of megabytes.
-        o_incasari_deb_cred_diversi_log_ins.setParam(QStringLiteral("pJsonIncasDebCred"),
-                                                     db::ParamValue::null(db::FieldKind::LongText));
-        return report;
+        return m_intake.take(m_loaded, QFileInfo(file).fileName(), outcome);
     } catch (const std::exception& e) {
         // The user sees what was read, with the cell at fault when there is one.
         Panel2->show();

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "db/PgFunctionCall.h"
 #include "db/PgQuery.h"
 #include "import/IntakeReport.h"
+#include "import/LogIntake.h"
+#include "import/ReceiptGeneration.h"
 #include "sheet/Sheet.h"
 
 #include <QWidget>
@@ -37,10 +38,6 @@ public:
     // The receipt log, on the company connection, and the grid's link to it.
     db::PgQuery dsLogIncasariDebCredDiversi;
     std::unique_ptr<ui::DataSetModel> dsouLogIncasariDebCredDiversi;
-    // The server function that makes a logged receipt's document.
-    db::PgFunctionCall o_generare_incasare_deb_cred_diversi;
-    // The server function that records a workbook's rows in the log.
-    db::PgFunctionCall o_incasari_deb_cred_diversi_log_ins;
 
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
@@ -54,15 +51,6 @@ public:
     QPlainTextEdit* cxDBMemo1 = nullptr;
     QPushButton* ButtonInchidePanel = nullptr;
     ui::SheetPreview* dxSpreadSheet1 = nullptr;
-
-    // Where the last intake's (or dry run's) time went, in milliseconds, for the benchmarks.
-    struct IntakeTimes {
-        qint64 read = 0;    // the workbook into the preview
-        qint64 payload = 0; // header check and payload
-        qint64 call = 0;    // the log function, the read-back and the commit
-        qint64 listing = 0; // the log listed again
-    };
-    IntakeTimes lastIntakeTimes;
 
     // Shows the window, or brings it forward when it is showing.
     void bringForward();
@@ -87,17 +75,19 @@ private:
     void FormShow();
     void requireLogListed() const;
     bool isImported(int row) const;
-    void generateFor(int row);
+    receipts::LoggedReceipt receiptAt(int row) const;
     void generateShownRows();
     QString chooseAndLoadWorkbook();
     void loadPreview(const QString& file);
-    enum class Outcome { Keep, Discard };
-    receipts::IntakeReport sendWorkbook(const QString& file, Outcome outcome);
+    receipts::IntakeReport sendWorkbook(const QString& file, receipts::LogIntake::Outcome outcome);
     void showCurrentMemo();
     void postMemo();
 
     std::unique_ptr<Ui::TfTalvera> m_ui;
     TdmCon& m_dm;
+    // The intake's and the generation's server calls, on the company connection.
+    receipts::LogIntake m_intake;
+    receipts::ReceiptGeneration m_generation;
     // The start date of the last listing: rows dated before it are not shown.
     QDate m_listedFrom;
     // The workbook last loaded, which the preview shows and the intake sends.

@@ -1,0 +1,68 @@
+#include "import/LogIntake.h"
+
+#include "db/Transaction.h"
+#include "intake/WorkbookIntake.h"
+
+#include <QElapsedTimer>
+
+namespace receipts {
+
+namespace {
+
+LogIntake::PhaseListener& phaseListener() {
+    static LogIntake::PhaseListener listener;
+    return listener;
+}
+
+void report(LogIntake::Phase phase, const QElapsedTimer& clock) {
+    if (phaseListener())
+        phaseListener()(phase, clock.elapsed());
+}
+
+} // namespace
+
+void LogIntake::setPhaseListener(PhaseListener listener) {
+    phaseListener() = std::move(listener);
+}
+
+LogIntake::LogIntake(db::PgConnection& connection)
+    : o_incasari_deb_cred_diversi_log_ins(connection,
+                                          QStringLiteral("o_incasari_deb_cred_diversi_log_ins"))
+    , m_connection(connection) {
+    // Beside the read-back's statement (IntakeReport), which reads what this call recorded.
+    o_incasari_deb_cred_diversi_log_ins.setSql(
+        QStringLiteral("SELECT * FROM o_incasari_deb_cred_diversi_log_ins(:pjsonincasdebcred)"));
+}
+
+IntakeReport LogIntake::take(const sheet::Sheet& sheet, const QString& fileName, Outcome outcome) {
+    QElapsedTimer clock;
+    clock.start();
+    receipts::checkHeader(sheet);
+    const std::string name = fileName.toStdString();
+    // The payload goes to the server as the UTF-8 it was built in.
+    o_incasari_deb_cred_diversi_log_ins.setParam(
+        QStringLiteral("pJsonIncasDebCred"), db::ParamValue::longTextUtf8(QByteArray::fromStdString(
+                                                 receipts::buildPayload(sheet, name))));
+    report(Phase::Payload, clock);
+    clock.restart();
+    // Not kept past the call, whatever its end: it may be hundreds of megabytes.
+    struct DropPayload {
+        db::PgFunctionCall& call;
+        ~DropPayload() {
+            call.setParam(QStringLiteral("pJsonIncasDebCred"),
+                          db::ParamValue::null(db::FieldKind::LongText));
+        }
+    } dropPayload{o_incasari_deb_cred_diversi_log_ins};
+    // The rows the call recorded are read back before they are kept or thrown away.
+    db::Transaction transaction(m_connection);
+    o_incasari_deb_cred_diversi_log_ins.execute();
+    IntakeReport read = readBackIntake(m_connection, sheet, name);
+    if (outcome == Outcome::Keep)
+        transaction.commit();
+    else
+        transaction.rollback();
+    report(Phase::Call, clock);
+    return read;
+}
+
+} // namespace receipts
