@@ -1,8 +1,8 @@
 #include "import/u_fTalvera.h"
 
 #include "core/AppError.h"
-#include "core/MessageText.h"
 #include "import/DocumentLock.h"
+#include "import/FailureMessage.h"
 #include "import/ReceiptLogQuery.h"
 #include "intake/WorkbookIntake.h"
 #include "login/u_dmCon.h"
@@ -70,7 +70,11 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     dsouLogIncasariDebCredDiversi->lockFieldsOfRows(receipts::documentFields(), [this](int row) {
         return receipts::documentLockReason(dsLogIncasariDebCredDiversi, row);
     });
-    cxGrid1->setRefreshAction([this] { rerunLog(); });
+    cxGrid1->setRefreshAction(
+        [this] { receipts::inAccountantWords(receipts::Action::Listing, [this] { rerunLog(); }); });
+    cxGrid1->setFailureWording([](const std::exception& e) {
+        return receipts::failureMessage(e, receipts::Action::GridEdit);
+    });
 
     Panel1->resize(width(), designedPanelHeight);
     Panel2->resize(width(), 255);
@@ -129,7 +133,7 @@ void TfTalvera::FormShow() {
 void TfTalvera::ButtonCautaClick() {
     dsLogIncasariDebCredDiversi.setParam(QStringLiteral("pDataIncep"),
                                          db::ParamValue::date(cxDateEditDataIncep->dateValue()));
-    rerunLog();
+    receipts::inAccountantWords(receipts::Action::Listing, [this] { rerunLog(); });
     m_listedFrom = cxDateEditDataIncep->dateValue();
 }
 
@@ -174,20 +178,24 @@ void TfTalvera::ButtonImportaIncasareaClick() {
             dsLogIncasariDebCredDiversi.value(row, QStringLiteral("data_ch")).asDate(),
             dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nr_ch")).asString()));
     const receipts::LoggedReceipt receipt = receiptAt(row);
-    {
-        ui::BusyCursor busy;
-        m_generation.generate(m_dm.glUser, receipt.date, receipt.nr);
-    }
-    rerunLog();
+    receipts::inAccountantWords(receipts::Action::Generation, [&] {
+        {
+            ui::BusyCursor busy;
+            m_generation.generate(m_dm.glUser, receipt.date, receipt.nr);
+        }
+        rerunLog();
+    });
 }
 
 void TfTalvera::ButtonImportaToateIncasarileClick() {
     requireLogListed();
-    rerunLog();
+    receipts::inAccountantWords(receipts::Action::Listing, [this] { rerunLog(); });
     if (dsLogIncasariDebCredDiversi.isEmpty())
         throw core::AppError(QStringLiteral("Nu aveti inregistrari"));
-    generateShownRows();
-    rerunLog();
+    receipts::inAccountantWords(receipts::Action::Generation, [this] {
+        generateShownRows();
+        rerunLog();
+    });
 }
 
 void TfTalvera::generateShownRows() {
@@ -242,7 +250,8 @@ void TfTalvera::generateShownRows() {
 void TfTalvera::ButtonPreluareFisierExcelClick() {
     const QString file = chooseAndLoadWorkbook();
     const receipts::IntakeReport report = sendWorkbook(file, receipts::LogIntake::Outcome::Keep);
-    rerunLog();
+    // The rows are kept whatever the listing does next: its failure is told as the intake's.
+    receipts::inAccountantWords(receipts::Action::Intake, [this] { rerunLog(); });
     const QString details =
         report.problemCount() > 0 ? receipts::reportDetails(report, m_listedFrom) : QString();
     ui::showInformation(this, QStringLiteral("Fisierul Excel a fost preluat."), details);
@@ -252,7 +261,8 @@ void TfTalvera::ButtonVerificareFisierExcelClick() {
     const QString file = chooseAndLoadWorkbook();
     const receipts::IntakeReport report = sendWorkbook(file, receipts::LogIntake::Outcome::Discard);
     Panel2->show();
-    dxSpreadSheet1->setRowNotes(receipts::rowNotes(report, m_listedFrom));
+    dxSpreadSheet1->setRowNotes(QStringLiteral("Problema"),
+                                receipts::rowNotes(report, m_listedFrom));
     if (!dxSpreadSheet1->rowNotes().empty())
         dxSpreadSheet1->selectCell(1, dxSpreadSheet1->rowNotes().begin()->first);
     ui::showInformation(this, receipts::dryRunSummary(report, m_listedFrom),
@@ -293,7 +303,11 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file,
         Panel2->show();
         if (const auto* cell = dynamic_cast<const receipts::IntakeError*>(&e))
             dxSpreadSheet1->selectCell(cell->column(), cell->row());
-        throw core::AppError(QStringLiteral("Err - ") + core::innermostMessage(e));
+        throw core::AppError(
+            QStringLiteral("Err - ") +
+            receipts::failureMessage(e, outcome == receipts::LogIntake::Outcome::Keep
+                                            ? receipts::Action::Intake
+                                            : receipts::Action::DryRun));
     }
 }
 

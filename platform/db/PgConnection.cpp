@@ -232,11 +232,7 @@ void* PgConnection::awaitResult() {
             // The server's side ends with the connection: a transaction not committed is rolled
             // back.
             disconnect();
-            throw DbError(
-                QStringLiteral("Serverul nu a raspuns in %1 de secunde; legatura a fost inchisa. "
-                               "Verificati lista incasarilor inainte de a relua operatia")
-                    .arg(m_settings.callTimeoutSeconds),
-                QStringLiteral("08006"), true);
+            throw DbError::timedOut(m_settings.callTimeoutSeconds);
         }
     };
     for (;;) {
@@ -304,10 +300,8 @@ ResultSet PgConnection::collect(void* rawResult) {
             message = libpqMessage(conn);
         message = message.trimmed();
         if (sqlState == QLatin1String("55P03")) // lock_not_available: the lock time-out ran out
-            message = QStringLiteral(
-                "Alt utilizator lucreaza acum cu aceleasi date (preia un fisier sau genereaza "
-                "aceleasi "
-                "incasari); nimic nu a fost schimbat. Incercati din nou peste putin timp");
+            message = QStringLiteral("Datele sunt folosite acum de alta sesiune; instructiunea a "
+                                     "fost oprita dupa timpul de asteptare");
         const bool lost = PQstatus(conn) != CONNECTION_OK;
         if (lost)
             disconnect();

@@ -1,5 +1,6 @@
 #include "ui/DataSetModel.h"
 
+#include "core/AppError.h"
 #include "db/DbError.h"
 #include "ui/BusyCursor.h"
 #include "ui/CellText.h"
@@ -13,7 +14,7 @@ DataSetModel::DataSetModel(db::PgQuery& query, std::vector<GridColumn> columns, 
     for (const GridColumn& c : m_columns) {
         const int field = m_query.fieldIndex(c.field);
         if (field < 0)
-            throw db::DbError(QStringLiteral("Field '%1' not found").arg(c.field));
+            throw core::AppError(QStringLiteral("Field '%1' not found").arg(c.field));
         m_fieldOfColumn.push_back(field);
     }
 }
@@ -180,7 +181,7 @@ void DataSetModel::cancel() {
 
 int DataSetModel::beginInsert() {
     if (!m_query.isOpen())
-        throw db::DbError(QStringLiteral("Query %1 is not open.").arg(m_query.name()));
+        throw core::AppError(QStringLiteral("Query %1 is not open.").arg(m_query.name()));
     if (!m_inserting) {
         const int row = m_query.recordCount();
         beginInsertRows({}, row, row);

@@ -1,5 +1,6 @@
 #include "ui/GridView.h"
 
+#include "core/AppError.h"
 #include "db/PgQuery.h"
 #include "ui/DataSetModel.h"
 #include "ui/GridCellDelegate.h"
@@ -163,14 +164,29 @@ GridView::GridView(QWidget* parent)
 }
 
 void GridView::runGuarded(const std::function<void()>& action) {
-    guarded(window(), action)();
+    try {
+        action();
+    } catch (...) {
+        report(std::current_exception());
+    }
+}
+
+void GridView::report(std::exception_ptr error) {
+    if (m_wording) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            error = std::make_exception_ptr(core::AppError(m_wording(e)));
+        } catch (...) {
+        }
+    }
+    reportHandlerFailure(window(), error);
 }
 
 void GridView::setModel(DataSetModel* model) {
     m_model = model;
     m_filter->setSourceModel(model);
-    model->setErrorReporter(
-        [this](std::exception_ptr error) { reportHandlerFailure(window(), error); });
+    model->setErrorReporter([this](std::exception_ptr error) { report(error); });
     static_cast<GridTable*>(m_table)->lockReason = [this](const QModelIndex& shown) {
         return m_model->lockReason(m_filter->mapToSource(shown));
     };

@@ -33,6 +33,10 @@ public:
     void setStyleSheetOf(const GridStyleSheet& sheet);
     // What the refresh button does (the window re-runs its query).
     void setRefreshAction(std::function<void()> action) { m_refresh = std::move(action); }
+    // The text the grid shows for a failure of its edits and commands; their own message when
+    // none is set.
+    using FailureWording = std::function<QString(const std::exception&)>;
+    void setFailureWording(FailureWording wording) { m_wording = std::move(wording); }
 
     // The current row, as a row of the model (-1 when none), and the rows as shown: in the grid's
     // sort order, honouring its filter row.
@@ -65,6 +69,7 @@ private:
     void deleteCurrent();
     void onCurrentChanged();
     void runGuarded(const std::function<void()>& action);
+    void report(std::exception_ptr error);
 
     DataSetModel* m_model = nullptr;
     GridFilterModel* m_filter;
@@ -73,6 +78,7 @@ private:
     std::vector<QLineEdit*> m_filterEditors;
     QLabel* m_info;
     std::function<void()> m_refresh;
+    FailureWording m_wording;
 };
 
 } // namespace ui

@@ -24,8 +24,9 @@ public:
     }
     bool isEmpty() const { return m_sheet->rows().empty(); }
 
-    void setRowNotes(std::map<std::uint32_t, QString> notes) {
+    void setRowNotes(const QString& caption, std::map<std::uint32_t, QString> notes) {
         beginResetModel();
+        m_notesCaption = caption;
         m_notes = std::move(notes);
         endResetModel();
     }
@@ -60,7 +61,7 @@ public:
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Horizontal && section == static_cast<int>(m_columns))
-            return QStringLiteral("Problema");
+            return m_notesCaption;
         if (orientation == Qt::Horizontal)
             return QString::fromStdString(
                 sheet::columnLetters(static_cast<std::uint32_t>(section + 1)));
@@ -75,6 +76,7 @@ private:
     const sheet::Sheet* m_sheet = &m_empty; // the shown sheet; its owner keeps it
     std::uint32_t m_columns = 0;
     std::map<std::uint32_t, QString> m_notes;
+    QString m_notesCaption;
 };
 
 SheetPreview::SheetPreview(QWidget* parent)
@@ -101,8 +103,8 @@ bool SheetPreview::isEmpty() const {
     return m_model->isEmpty();
 }
 
-void SheetPreview::setRowNotes(std::map<std::uint32_t, QString> notes) {
-    m_model->setRowNotes(std::move(notes));
+void SheetPreview::setRowNotes(const QString& caption, std::map<std::uint32_t, QString> notes) {
+    m_model->setRowNotes(caption, std::move(notes));
     if (!m_model->rowNotes().empty())
         setColumnWidth(m_model->columnCount() - 1, 480);
 }

@@ -28,8 +28,8 @@ public:
     bool isEmpty() const;
 
     // Marks rows (numbered from 1) with a note: tinted, flagged in their number, and the note in a
-    // column after the sheet's. Loading or clearing the sheet removes the marks.
-    void setRowNotes(std::map<std::uint32_t, QString> notes);
+    // column after the sheet's, under `caption`. Loading or clearing the sheet removes the marks.
+    void setRowNotes(const QString& caption, std::map<std::uint32_t, QString> notes);
     const std::map<std::uint32_t, QString>& rowNotes() const;
 
     // Selects the cell (columns and rows from 1) and scrolls it into view.
