@@ -2,6 +2,7 @@
 
 #include "db/PgConnection.h"
 #include "db/ResultSet.h"
+#include "intake/WorkbookLayout.h"
 
 #include <QHash>
 #include <QLocale>
@@ -9,14 +10,26 @@
 
 #include <algorithm>
 #include <deque>
+#include <string_view>
 
 namespace receipts {
 
 namespace {
 
-// The workbook columns whose texts the server keeps as sent, in the order of the read-back's
-// columns 2 to 8 (the file's name is the ninth).
-constexpr std::uint32_t keptColumns[] = {2, 3, 6, 7, 8, 9, 10}; // B, C, F, G, H, I, J
+// The workbook columns whose texts the server keeps as sent, in the order the read-back reads
+// them (the file's name after them).
+// The matching reads the receipt number as the server records it: it is the first kept text.
+static_assert(!workbookLayout[0].keptAsSent && workbookLayout[1].keptAsSent &&
+              std::string_view(workbookLayout[1].logColumn) == "nr_ch_inc");
+
+std::vector<LayoutColumn> keptColumns() {
+    std::vector<LayoutColumn> kept;
+    for (const LayoutColumn& column : workbookLayout) {
+        if (column.keptAsSent)
+            kept.push_back(column);
+    }
+    return kept;
+}
 
 bool isEdgeSpace(QChar c) {
     // What a cell can carry unseen at either end: Unicode spaces and the zero-width characters.
@@ -120,17 +133,21 @@ QString recordedRowsSql() {
     // A row is this transaction's when its inserting transaction is this one or one of its
     // subtransactions: their status is "in progress" to this session alone. The row's 32-bit xmin
     // is made whole against this transaction's own id (a row's inserter lies within 2^31 of it).
-    return QStringLiteral(
-        "WITH me AS (SELECT pg_current_xact_id()::text::bigint AS xid) "
-        "SELECT l.data_ch_inc, l.nr_ch_inc, l.order_id, l.partener_ch_inc, l.cont_sintetic, "
-        "l.cont_analitic, "
-        "l.debitor_creditor, l.nr_fact_zuv, l.nume_fisier, l.err_ins_zuv "
-        "FROM log_incasari_deb_cred_diversi l CROSS JOIN me "
-        "CROSS JOIN LATERAL (SELECT me.xid + ((l.xmin::text::bigint - me.xid) % 4294967296 + "
-        "6442450944) % 4294967296 "
-        "- 2147483648 AS xid) inserter "
-        "WHERE inserter.xid >= 3 AND pg_xact_status(inserter.xid::text::xid8) = 'in progress' "
-        "ORDER BY l.ctid");
+    QString columns = QStringLiteral("l.") + QLatin1String(workbookLayout[0].logColumn);
+    for (const LayoutColumn& column : keptColumns())
+        columns += QStringLiteral(", l.") + QLatin1String(column.logColumn);
+    columns += QStringLiteral(", l.") + QLatin1String(fileNameLogColumn) +
+               QStringLiteral(", l.err_ins_zuv");
+    return QStringLiteral("WITH me AS (SELECT pg_current_xact_id()::text::bigint AS xid) SELECT ") +
+           columns +
+           QStringLiteral(" FROM log_incasari_deb_cred_diversi l CROSS JOIN me "
+                          "CROSS JOIN LATERAL (SELECT me.xid + ((l.xmin::text::bigint - me.xid) % "
+                          "4294967296 + "
+                          "6442450944) % 4294967296 "
+                          "- 2147483648 AS xid) inserter "
+                          "WHERE inserter.xid >= 3 AND pg_xact_status(inserter.xid::text::xid8) = "
+                          "'in progress' "
+                          "ORDER BY l.ctid");
 }
 
 void placeOnSheet(std::vector<RecordedRow>& recorded,
@@ -142,8 +159,8 @@ void placeOnSheet(std::vector<RecordedRow>& recorded,
         if (row.number < 2)
             continue;
         QStringList kept;
-        for (std::uint32_t column : keptColumns)
-            kept << cellText(sheet, row.number, column);
+        for (const LayoutColumn& column : keptColumns())
+            kept << cellText(sheet, row.number, column.column);
         kept << file;
         rowsByKey[keyOf(kept)].push_back(row.number);
     }
@@ -167,15 +184,18 @@ IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sh
         if (row.number >= 2)
             ++report.sentRows;
     }
+    // The date first, then the kept texts (the receipt number first of them) and the file's name,
+    // then the problem.
+    const std::size_t keptCount = keptColumns().size() + 1;
     std::vector<std::vector<QString>> texts;
     for (const db::ResultSet::Row& row : result.rows) {
         RecordedRow recorded;
         if (row[0])
             recorded.date = QDate::fromString(*row[0], Qt::ISODate);
         recorded.nr = row[1].value_or(QString());
-        recorded.problem = row[9].value_or(QString());
+        recorded.problem = row[keptCount + 1].value_or(QString());
         std::vector<QString> kept;
-        for (std::size_t c = 1; c <= 8; ++c)
+        for (std::size_t c = 1; c <= keptCount; ++c)
             kept.push_back(row[c].value_or(QString()));
         texts.push_back(std::move(kept));
         report.recorded.push_back(std::move(recorded));

@@ -48,7 +48,8 @@ IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sh
 QString recordedRowsSql();
 
 // Ties recorded rows to workbook rows (see readBackIntake); `texts` holds, per recorded row, the
-// eight kept texts in the order of recordedRowsSql's columns 2 to 9.
+// texts the log keeps as sent, in the read-back's order: the workbook layout's kept columns (the
+// receipt number first), then the file's name.
 void placeOnSheet(std::vector<RecordedRow>& recorded,
                   const std::vector<std::vector<QString>>& texts, const sheet::Sheet& sheet,
                   const std::string& fileName);

@@ -1,6 +1,7 @@
 #include "intake/WorkbookIntake.h"
 
 #include "intake/PayloadJson.h"
+#include "intake/WorkbookLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,25 +10,6 @@
 namespace receipts {
 
 namespace {
-
-struct Column {
-    const char* header; // lower-cased, as compared
-    const char* named;  // as the message names it
-    const char* key;    // the JSON key of its value
-};
-
-const Column columns[10] = {
-    {"datadoc", "dataDoc", "dataDoc"},
-    {"nrdoc", "nrDoc", "nrDoc"},
-    {"orderid", "OrderID", "orderId"},
-    {"sumaincasata", "sumaIncasata", "sumaIncasata"},
-    {"moneda", "moneda", "moneda"},
-    {"partener", "partener", "partenerDoc"},
-    {"cont sintetic", "Cont sintetic", "contSintetic"},
-    {"cont analitic", "Cont analitic", "contAnalitic"},
-    {"debcred", "debCred", "debCred"},
-    {"nr.fact zuv", "Nr.fact ZUV", "nrFactZuv"},
-};
 
 std::string asciiLower(std::string text) {
     for (char& c : text) {
@@ -63,12 +45,12 @@ void checkHeader(const sheet::Sheet& sheet) {
     for (std::uint32_t c = 1; c <= 10; ++c) {
         if (!header || !header->find(c))
             throw IntakeError(QStringLiteral("Lipseste celula ") + name(c, 1), c, 1);
-        const Column& expected = columns[c - 1];
-        if (asciiLower(std::string(header->find(c)->text())) != expected.header)
+        const LayoutColumn& expected = workbookLayout[c - 1];
+        if (asciiLower(std::string(header->find(c)->text())) != asciiLower(expected.header))
             throw IntakeError(QStringLiteral(" Coloana ") +
                                   QString::fromStdString(sheet::columnLetters(c)) +
                                   QStringLiteral(" din fisier trebuie sa se numeasca \"") +
-                                  QLatin1String(expected.named) + QLatin1Char('"'),
+                                  QLatin1String(expected.header) + QLatin1Char('"'),
                               c, 1);
     }
 }
@@ -125,8 +107,8 @@ public:
     explicit RowWriter(const std::string& fileName) {
         // What comes before each value: the object's opening or the comma, then the quoted key.
         for (std::size_t c = 0; c < 10; ++c)
-            m_before[c] = std::string(c == 0 ? "{\"" : ",\"") + columns[c].key + "\":";
-        m_fileJson = ",\"numeFisier\":";
+            m_before[c] = std::string(c == 0 ? "{\"" : ",\"") + workbookLayout[c].jsonKey + "\":";
+        m_fileJson = std::string(",\"") + fileNameKey + "\":";
         appendJsonString(m_fileJson, fileName);
         m_fileJson += '}';
     }
@@ -152,9 +134,10 @@ private:
 std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName) {
     // Sized up front: growing a payload of hundreds of megabytes by doubling would copy it over
     // and over. Escapes may still add a little.
-    std::size_t perRow = fileName.size() + std::strlen("{\"numeFisier\":\"\"}") + 1;
-    for (const Column& column : columns)
-        perRow += std::strlen(column.key) + std::strlen("\"\":\"\",");
+    std::size_t perRow =
+        fileName.size() + std::strlen(fileNameKey) + std::strlen("{\"\":\"\"}") + 1;
+    for (const LayoutColumn& column : workbookLayout)
+        perRow += std::strlen(column.jsonKey) + std::strlen("\"\":\"\",");
     std::size_t size = 2;
     for (const sheet::Row& row : sheet.rows()) {
         size += perRow;

@@ -6,12 +6,14 @@
 #include "import/LogIntake.h"
 #include "import/ReceiptGeneration.h"
 #include "intake/WorkbookIntake.h"
+#include "intake/WorkbookLayout.h"
 #include "sheet/WorkbookReader.h"
 #include "support/Sandbox.h"
 #include "support/XlsxBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -141,6 +143,40 @@ TEST_F(ServerIntake, ReportsItsPhasesInOrder) {
     intake.take(twoReceipts(), QStringLiteral("incasari.xlsx"), LogIntake::Outcome::Discard);
     LogIntake::setPhaseListener({});
     EXPECT_EQ(phases, (std::vector{LogIntake::Phase::Payload, LogIntake::Phase::Call}));
+}
+
+// The layout's table against the server: every column it names is the log's, and each text it
+// says is kept as sent comes back from that column as it went.
+TEST_F(ServerIntake, TheLayoutTableIsTheLogs) {
+    QStringList named;
+    for (const receipts::LayoutColumn& column : receipts::workbookLayout)
+        named << QString::fromLatin1(column.logColumn);
+    named << QString::fromLatin1(receipts::fileNameLogColumn);
+    for (const QString& column : named)
+        EXPECT_EQ(scratch.scalar(QStringLiteral("select count(*) from information_schema.columns "
+                                                "where table_name = "
+                                                "'log_incasari_deb_cred_diversi' and "
+                                                "column_name = '%1'")
+                                     .arg(column)),
+                  QStringLiteral("1"))
+            << column.toStdString();
+
+    const std::array<std::string, 10> texts = {"01.02.2026", "CH B",       "Ord C",  "100",
+                                               "RON",        "Partener F", "Cont G", "Analitic H",
+                                               "Debitor I",  "F1"};
+    intake.take(workbook(row(1, header) + row(2, texts)), QStringLiteral("carte.xlsx"),
+                LogIntake::Outcome::Keep);
+    for (const receipts::LayoutColumn& column : receipts::workbookLayout) {
+        if (!column.keptAsSent)
+            continue;
+        EXPECT_EQ(scratch.scalar(QStringLiteral("select %1 from log_incasari_deb_cred_diversi")
+                                     .arg(QLatin1String(column.logColumn))),
+                  QString::fromStdString(texts[column.column - 1]))
+            << column.jsonKey;
+    }
+    EXPECT_EQ(scratch.scalar(QStringLiteral("select %1 from log_incasari_deb_cred_diversi")
+                                 .arg(QLatin1String(receipts::fileNameLogColumn))),
+              QStringLiteral("carte.xlsx"));
 }
 
 class GenerationWalkOver : public ::testing::Test {
