@@ -4,10 +4,9 @@
 #include "import/DocumentLock.h"
 #include "import/FailureMessage.h"
 #include "import/ReceiptLogQuery.h"
+#include "intake/WorkbookFile.h"
 #include "intake/WorkbookIntake.h"
 #include "login/u_dmCon.h"
-#include "sheet/SheetError.h"
-#include "sheet/WorkbookReader.h"
 #include "ui/Anchors.h"
 #include "ui/BusyCursor.h"
 #include "ui/DataSetModel.h"
@@ -24,7 +23,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -274,8 +272,7 @@ QString TfTalvera::chooseAndLoadWorkbook() {
     const QString file = ui::FileDialogs::current().openFileName(this);
     if (file.isEmpty())
         throw core::AppError(QStringLiteral("Nu s-a ales nici un fisier..."));
-    if (!receipts::hasWorkbookExtension(file))
-        throw core::AppError(QStringLiteral("Extensia fisier trebuie sa fie \"xlsx\""));
+    receipts::checkWorkbookName(receipts::pathOf(file));
     loadPreview(file);
     return file;
 }
@@ -284,12 +281,7 @@ void TfTalvera::loadPreview(const QString& file) {
     dxSpreadSheet1->clear();
     m_loaded = {}; // the last workbook's memory goes before the next is read
     ui::BusyCursor busy;
-    try {
-        m_loaded = sheet::readActiveSheet(QFile::encodeName(file).toStdString(),
-                                          sheet::RegionalFormat::fromEnvironment());
-    } catch (const sheet::SheetError& e) {
-        throw core::AppError(QString::fromUtf8(e.what()));
-    }
+    m_loaded = receipts::openWorkbook(receipts::pathOf(file));
     dxSpreadSheet1->showSheet(m_loaded);
 }
 
@@ -303,11 +295,9 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file,
         Panel2->show();
         if (const auto* cell = dynamic_cast<const receipts::IntakeError*>(&e))
             dxSpreadSheet1->selectCell(cell->column(), cell->row());
-        throw core::AppError(
-            QStringLiteral("Err - ") +
-            receipts::failureMessage(e, outcome == receipts::LogIntake::Outcome::Keep
-                                            ? receipts::Action::Intake
-                                            : receipts::Action::DryRun));
+        throw core::AppError(receipts::refusalMessage(receipts::failureMessage(
+            e, outcome == receipts::LogIntake::Outcome::Keep ? receipts::Action::Intake
+                                                             : receipts::Action::DryRun)));
     }
 }
 

@@ -1,16 +1,16 @@
 // talvera-payload FILE: prints the JSON payload that wTalvera's intake would send to the server
 // for FILE, or the message the intake would show, exactly as its message box shows it.
 #include "core/MessageText.h"
+#include "intake/WorkbookFile.h"
 #include "intake/WorkbookIntake.h"
-#include "sheet/SheetError.h"
-#include "sheet/WorkbookReader.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QString>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -48,20 +48,18 @@ int main(int argc, char* argv[]) {
         std::fputs(usage, stderr);
         return 2;
     }
-    const QString file = QString::fromLocal8Bit(argv[1]);
-    if (!receipts::hasWorkbookExtension(file))
-        return refuse(QStringLiteral("Extensia fisier trebuie sa fie \"xlsx\""));
+    const std::filesystem::path file(argv[1]);
     sheet::Sheet sheet;
     try {
-        sheet = sheet::readActiveSheet(argv[1], sheet::RegionalFormat::fromEnvironment());
-    } catch (const sheet::SheetError& e) {
-        return refuse(QString::fromUtf8(e.what()));
+        sheet = receipts::openWorkbook(file);
+    } catch (const std::exception& e) {
+        return refuse(core::innermostMessage(e));
     }
     try {
         receipts::checkHeader(sheet);
-        printPayload(sheet, QFileInfo(file).fileName().toStdString());
+        printPayload(sheet, QFile::decodeName(file.filename().c_str()).toStdString());
     } catch (const std::exception& e) {
-        return refuse(QStringLiteral("Err - ") + QString::fromUtf8(e.what()));
+        return refuse(receipts::refusalMessage(core::innermostMessage(e)));
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "talvera-payload: the payload could not be written: %s\n",
