@@ -1,4 +1,4 @@
-#include "import/DocumentLock.h"
+#include "DocumentLock.h"
 
 #include "db/PgQuery.h"
 

@@ -1,7 +1,7 @@
 #include "import/u_fTalvera.h"
 
+#include "DocumentLock.h"
 #include "core/AppError.h"
-#include "import/DocumentLock.h"
 #include "import/FailureMessage.h"
 #include "import/ReceiptLogQuery.h"
 #include "intake/WorkbookFile.h"

@@ -1,4 +1,4 @@
-#include "login/LoginColumns.h"
+#include "LoginColumns.h"
 
 namespace login {
 

@@ -1,6 +1,6 @@
 #include "login/u_dmCon.h"
 
-#include "login/LoginColumns.h"
+#include "LoginColumns.h"
 
 #include <QCoreApplication>
 

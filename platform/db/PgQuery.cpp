@@ -1,8 +1,8 @@
 #include "db/PgQuery.h"
 
+#include "RowWriter.h"
 #include "db/DbError.h"
 #include "db/PgConnection.h"
-#include "db/RowWriter.h"
 
 namespace db {
 

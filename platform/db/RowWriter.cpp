@@ -1,4 +1,4 @@
-#include "db/RowWriter.h"
+#include "RowWriter.h"
 
 #include "db/DbError.h"
 #include "db/PgConnection.h"

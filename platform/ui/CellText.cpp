@@ -1,4 +1,4 @@
-#include "ui/CellText.h"
+#include "CellText.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "ui/DataSetModel.h"
 
+#include "CellText.h"
 #include "core/AppError.h"
 #include "db/DbError.h"
 #include "ui/BusyCursor.h"
-#include "ui/CellText.h"
 
 namespace ui {
 
