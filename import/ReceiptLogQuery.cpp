@@ -52,11 +52,8 @@ left outer join doc
 where log_incasari_deb_cred_diversi.data_ch_inc >= :pDataIncep 
 order by log_incasari_deb_cred_diversi.data_ch_inc, log_incasari_deb_cred_diversi.nr_ch_inc)";
 
-// The company connection runs its sessions with JIT compilation, parallel workers and memoizing
-// off, for this listing: its statement is one indexed lookup a log row, for which compiling costs
-// more than it saves (about a third of the listing's time), starting workers more than they share
-// out (another half of it), and a memo cache never answers (the invoice differs from row to row)
-// and only costs an entry a row (a sixth of it).
+// The listing's statement with the given join of the invoice it pays. It runs with the company
+// connection's session options (TdmCon::companySessionOptions), which are chosen for it.
 QString statementWith(const char* invoiceJoin) {
     return QLatin1String(selectList) + QLatin1String(invoiceJoin) +
            QLatin1String(balanceReceiptAndOrder);

@@ -47,9 +47,6 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title,
     dm.glNumeFirma = attempt.company;
 
     dm.ensureConfigured();
-    db::ConnectionSettings directory = dm.conZuvMob.settings();
-    directory.sslMode = dm.directorySslMode;
-    dm.conZuvMob.setSettings(directory);
 
     CheckQueriesCloser closer(dm, dsZuvMobil);
     dsZuvMobil.setParam(QStringLiteral("pNumeFirma"), db::ParamValue::text(attempt.company));
@@ -62,8 +59,9 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title,
     company.host = dsZuvMobil.value(0, QStringLiteral("ip")).asString();
     company.port = static_cast<int>(dsZuvMobil.value(0, QStringLiteral("port")).asInteger());
     company.database = databaseName;
-    company.sslMode = dm.companySslMode;
     dm.conZuv.setSettings(company);
+    // The company's checks share one session rather than opening one each.
+    const db::PgConnection::Hold session(dm.conZuv);
 
     dm.dsEmitent.close();
     dm.dsEmitent.setParam(QStringLiteral("pEmitent"), db::ParamValue::text(attempt.user));

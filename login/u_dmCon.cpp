@@ -106,7 +106,11 @@ TdmCon::TdmCon(ConfigSource config, QObject* parent)
 }
 
 std::vector<std::pair<QString, QString>> TdmCon::companySessionOptions() {
-    // What the receipt log's listing needs of the server (the reasons are beside the listing).
+    // JIT compilation, parallel workers and memoizing off, for the receipt log's listing: its
+    // statement is one indexed lookup a log row, for which compiling costs more than it saves
+    // (about a third of the listing's time), starting workers more than they share out (another
+    // half of it), and a memo cache never answers (the invoice differs from row to row) and only
+    // costs an entry a row (a sixth of it).
     return {{QStringLiteral("jit"), QStringLiteral("off")},
             {QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("0")},
             {QStringLiteral("enable_memoize"), QStringLiteral("off")}};
@@ -134,13 +138,9 @@ void TdmCon::ensureConfigured() {
     company.password = config.password;
     company.lockTimeoutSeconds = config.lockTimeoutSeconds;
     company.callTimeoutSeconds = config.callTimeoutSeconds;
-    // TLS as the deployment asks; without it, the connections keep their own modes.
-    if (const auto chosen = db::sslModeFromName(config.directorySslMode))
-        directorySslMode = *chosen;
-    if (const auto chosen = db::sslModeFromName(config.companySslMode))
-        companySslMode = *chosen;
-    directory.sslMode = directorySslMode;
-    company.sslMode = companySslMode;
+    // TLS as the deployment asks; without it, the login's own modes.
+    directory.sslMode = db::sslModeFromName(config.directorySslMode).value_or(db::SslMode::Require);
+    company.sslMode = db::sslModeFromName(config.companySslMode).value_or(db::SslMode::Prefer);
     for (db::ConnectionSettings* settings : {&directory, &company}) {
         settings->sslRootCert = config.rootCert;
         settings->channelBinding = config.channelBinding;

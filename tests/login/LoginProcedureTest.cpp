@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "login/LoginFixture.h"
 #include "support/QtPrinters.h"
+#include "support/TcpProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,27 @@ TEST_F(LoginProcedure, SucceedsAndFillsTheContext) {
     EXPECT_EQ(dm->conZuvMob.settings().sslMode, db::SslMode::Require);
 }
 
+// The company's checks (user, application, grant, company details) run on one session: a relay in
+// front of the company's server sees one connection for the whole login.
+TEST_F(LoginProcedure, TheCompanysChecksShareOneSession) {
+    const db::ConnectionSettings server = world->a().settings();
+    testing_support::TcpProxy relay(server.host.toStdString(), server.port);
+    const QString company = world->company("sha") + QStringLiteral(" relayed");
+    testing_support::runSql(
+        testing_support::sandboxSettings(QStringLiteral("zuv_mob")),
+        QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, pw_hash_type) values "
+                       "('%1', '%2', %3, '%4', 'HashSHA2')")
+            .arg(company, server.host)
+            .arg(relay.port())
+            .arg(world->a().name()));
+    EXPECT_EQ(attempt(company, QStringLiteral("ana"), QStringLiteral("parola")), QString());
+    EXPECT_EQ(dm->glEuPL, QStringLiteral("Punct Cluj"));
+    EXPECT_EQ(relay.accepted(), 1);
+    testing_support::runSql(
+        testing_support::sandboxSettings(QStringLiteral("zuv_mob")),
+        QStringLiteral("delete from m_firma where nume_firma = '%1'").arg(company));
+}
+
 struct HashCase {
     const char* company;
     const char* user;
@@ -263,15 +285,13 @@ TEST(ConnectionModule, TheDeploymentsTlsSettingsReachBothConnections) {
         EXPECT_EQ(c->settings().sslRootCert, QStringLiteral("/etc/wtalvera/root.crt"));
         EXPECT_EQ(c->settings().channelBinding, QStringLiteral("require"));
     }
-    EXPECT_EQ(strict.directorySslMode, db::SslMode::VerifyFull);
-    EXPECT_EQ(strict.companySslMode, db::SslMode::VerifyFull);
 
     TdmCon plain([] {
         return login::DeploymentConfig{QStringLiteral("dir.example.ro"), 0, QString()};
     });
     plain.ensureConfigured();
-    EXPECT_EQ(plain.directorySslMode, db::SslMode::Require);
-    EXPECT_EQ(plain.companySslMode, db::SslMode::Prefer);
+    EXPECT_EQ(plain.conZuvMob.settings().sslMode, db::SslMode::Require);
+    EXPECT_EQ(plain.conZuv.settings().sslMode, db::SslMode::Prefer);
     EXPECT_TRUE(plain.conZuv.settings().channelBinding.isEmpty());
 }
 

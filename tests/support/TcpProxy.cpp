@@ -94,6 +94,8 @@ void TcpProxy::run(int listener) {
             break;
         if (fds[1].revents & POLLIN) {
             const int client = ::accept(listener, nullptr, nullptr);
+            if (client >= 0)
+                ++m_accepted;
             const int server = ::socket(AF_INET, SOCK_STREAM, 0);
             const sockaddr_in target = address(m_targetHost, m_targetPort);
             if (client >= 0 &&

@@ -23,6 +23,8 @@ public:
     // From now on, relays only this many more bytes (both ways together), then falls silent:
     // the connections stay open, nothing more is read or passed on.
     void silenceAfter(std::uint64_t bytes) { m_budget = bytes; }
+    // The connections it took in so far.
+    int accepted() const { return m_accepted; }
 
 private:
     void run(int listener);
@@ -32,6 +34,7 @@ private:
     int m_port = 0;
     int m_wake[2] = {-1, -1};
     std::atomic<std::uint64_t> m_budget{UINT64_MAX};
+    std::atomic<int> m_accepted{0};
     std::thread m_thread;
 };
 

@@ -24,13 +24,10 @@ public:
         ConfigSource config = [] { return login::DeploymentConfig::load(); },
         QObject* parent = nullptr);
 
-    // Applies the deployment settings (directory address, account password) to both connections,
-    // once. Throws core::AppError when they cannot be had.
+    // Applies the deployment settings (directory address, account password, limits, TLS) to both
+    // connections, once. The TLS modes are the deployment's, else require for the directory and
+    // prefer for the company. Throws core::AppError when they cannot be had.
     void ensureConfigured();
-    // The TLS modes the login gives the connections: the deployment's, else require for the
-    // directory and prefer for the company.
-    db::SslMode directorySslMode = db::SslMode::Require;
-    db::SslMode companySslMode = db::SslMode::Prefer;
 
     // The directory connection: stays connected once opened.
     db::PgConnection conZuvMob;
