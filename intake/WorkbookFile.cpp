@@ -31,7 +31,7 @@ void checkWorkbookName(const std::filesystem::path& file) {
 sheet::Sheet openWorkbook(const std::filesystem::path& file) {
     checkWorkbookName(file);
     try {
-        return sheet::readActiveSheet(file.string(), sheet::RegionalFormat::fromEnvironment());
+        return sheet::readActiveSheet(file, sheet::RegionalFormat::fromEnvironment());
     } catch (const sheet::SheetError& e) {
         throw core::AppError(QString::fromUtf8(e.what()));
     }

@@ -10,10 +10,23 @@
 
 namespace login {
 
+namespace {
+
+// Where an administrator puts the configuration for every user of the machine.
+QString systemConfigFolder() {
+#ifdef _WIN32
+    return QDir(qEnvironmentVariable("ProgramData")).filePath(QStringLiteral("wTalvera"));
+#else
+    return QStringLiteral("/etc/wtalvera");
+#endif
+}
+
+} // namespace
+
 QStringList DeploymentConfig::defaultSearchList() {
     const QString name = QString::fromLatin1(fileName);
     return {QDir(QCoreApplication::applicationDirPath()).filePath(name),
-            QStringLiteral("/etc/wtalvera/") + name};
+            QDir(systemConfigFolder()).filePath(name)};
 }
 
 DeploymentConfig DeploymentConfig::load(const QStringList& searchList) {

@@ -1,5 +1,7 @@
 #include "login/RememberedLogin.h"
 
+#include "FileOwner.h"
+
 #include "core/AppError.h"
 
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <QSaveFile>
 
 #include <QStandardPaths>
-#include <unistd.h>
 
 namespace login {
 
@@ -163,7 +164,7 @@ void RememberedLogin::save(const QString& path) const {
         failSave(QStringLiteral("este o legatura simbolica; nu se scrie prin ea"));
     if (existing.exists() && !existing.isFile())
         failSave(QStringLiteral("nu este un fisier"));
-    if (existing.exists() && existing.ownerId() != ::geteuid())
+    if (existing.exists() && !isOwnedByCurrentUser(existing))
         failSave(QStringLiteral("este al altui utilizator"));
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Written beside the old file and renamed over it: a crash or a full disk never leaves a

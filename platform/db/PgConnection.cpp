@@ -1,12 +1,9 @@
 #include "db/PgConnection.h"
 
+#include "SocketWait.h"
 #include "db/DbError.h"
 
 #include <libpq-fe.h>
-
-#include <poll.h>
-
-#include <cerrno>
 
 #include <QByteArray>
 #include <QFile>
@@ -222,13 +219,8 @@ ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<Par
 void* PgConnection::awaitResult() {
     PGconn* conn = m_session->conn.get();
     const int timeoutMs = m_settings.callTimeoutSeconds * 1000;
-    const auto waitFor = [&](short events) {
-        pollfd socket{PQsocket(conn), events, 0};
-        int ready = 0;
-        do
-            ready = ::poll(&socket, 1, timeoutMs);
-        while (ready < 0 && errno == EINTR);
-        if (ready == 0) {
+    const auto waitFor = [&](bool writing) {
+        if (!waitForSocket(PQsocket(conn), writing, timeoutMs)) {
             // The server's side ends with the connection: a transaction not committed is rolled
             // back.
             disconnect();
@@ -241,14 +233,14 @@ void* PgConnection::awaitResult() {
             break;
         if (flushed < 0)
             return nullptr;
-        waitFor(POLLOUT | POLLIN);
+        waitFor(true);
         if (!PQconsumeInput(conn))
             return nullptr;
     }
     PGresult* last = nullptr;
     for (;;) {
         while (PQisBusy(conn)) {
-            waitFor(POLLIN);
+            waitFor(false);
             if (!PQconsumeInput(conn)) {
                 PQclear(last);
                 return nullptr;

@@ -147,7 +147,7 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format) {
 
 } // namespace
 
-Sheet readActiveSheet(const std::string& path, const RegionalFormat& format) {
+Sheet readActiveSheet(const std::filesystem::path& path, const RegionalFormat& format) {
     return readPackage(ZipPackage(path), format);
 }
 

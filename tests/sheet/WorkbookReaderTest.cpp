@@ -1,5 +1,7 @@
 #include "SheetFixture.h"
 
+#include <filesystem>
+
 using testing_support::XlsxBuilder;
 
 namespace {
@@ -214,6 +216,16 @@ TEST_F(WorkbookReader, TheActiveSheetAndTheDateSystemComeFromTheWorkbook) {
     const auto s = read(book);
     EXPECT_EQ(s.name, "Doi");
     EXPECT_EQ(text(s, 1, 1), "01.01.1904");
+}
+
+// A name with letters beyond ASCII opens from its path as the file system holds it.
+TEST_F(WorkbookReader, APathWithAnyLettersOpens) {
+    const std::filesystem::path file =
+        std::filesystem::path(dir.path().toStdString()) / std::u8string(u8"încasări ș.xlsx");
+    testing_support::XlsxBuilder::standard(
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>ș</t></is></c></row>")
+        .write(file.string());
+    EXPECT_EQ(text(sheet::readActiveSheet(file, format), 1, 1), "ș");
 }
 
 } // namespace

@@ -5,11 +5,11 @@
 
 #include <zip.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -38,17 +38,31 @@ bool containsUtf16(const std::string& bytes, const char* ascii) {
                      "as .xlsx and try again");
 }
 
+// The path as text for messages and for libzip, which takes UTF-8 names on Windows.
+std::string nameOf(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+#else
+    return path.string(); // the bytes the file system holds
+#endif
+}
+
 // Returns the file's size.
-std::uint64_t checkSignature(const std::string& path) {
+std::uint64_t checkSignature(const std::filesystem::path& path) {
     // Only a regular file is read: a FIFO would block the open, a device would never end.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        throw SheetError("The file " + path + " cannot be opened: " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode))
-        throw SheetError("The file " + path + " is not a regular file");
+    std::error_code failed;
+    const std::filesystem::file_status status = std::filesystem::status(path, failed);
+    if (failed)
+        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + failed.message());
+    if (!std::filesystem::is_regular_file(status))
+        throw SheetError("The file " + nameOf(path) + " is not a regular file");
+    const std::uintmax_t size = std::filesystem::file_size(path, failed);
+    if (failed)
+        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + failed.message());
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw SheetError("The file " + path + " cannot be opened: " + std::strerror(errno));
+        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + std::strerror(errno));
     std::array<unsigned char, 8> head{};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
     if (in.gcount() == 8 && std::memcmp(head.data(), oleSignature, 8) == 0) {
@@ -59,7 +73,7 @@ std::uint64_t checkSignature(const std::string& path) {
         start.resize(static_cast<std::size_t>(again.gcount()));
         failOle(start);
     }
-    return static_cast<std::uint64_t>(info.st_size);
+    return static_cast<std::uint64_t>(size);
 }
 
 // A part name as parts are told apart: folders separated by '/' even where a writer used '\\',
@@ -82,7 +96,7 @@ struct ZipPackage::Archive {
     std::map<std::string, zip_uint64_t> entries; // folded name -> index
     std::uint64_t bytes = 0;                     // of the package itself
     // Where it came from, to open it again.
-    std::string path;
+    std::filesystem::path path;
     std::optional<std::string_view> inMemory;
     ~Archive() {
         if (zip)
@@ -90,12 +104,12 @@ struct ZipPackage::Archive {
     }
 };
 
-ZipPackage::ZipPackage(const std::string& path)
+ZipPackage::ZipPackage(const std::filesystem::path& path)
     : m_archive(std::make_unique<Archive>()) {
     m_archive->path = path;
     m_archive->bytes = checkSignature(path);
     int error = 0;
-    m_archive->zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    m_archive->zip = zip_open(nameOf(path).c_str(), ZIP_RDONLY, &error);
     if (!m_archive->zip) {
         if (error == ZIP_ER_NOZIP || error == ZIP_ER_INCONS)
             throw SheetError(unsupportedFormat);
@@ -103,7 +117,7 @@ ZipPackage::ZipPackage(const std::string& path)
         zip_error_init_with_code(&ze, error);
         const std::string why = zip_error_strerror(&ze);
         zip_error_fini(&ze);
-        throw SheetError("The file " + path + " cannot be opened: " + why);
+        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + why);
     }
     indexEntries();
 }

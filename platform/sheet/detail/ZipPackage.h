@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,7 @@ namespace sheet {
 // entry's name counts as '/', and letter case does not count; no two entries may share a name.
 class ZipPackage {
 public:
-    explicit ZipPackage(const std::string& path);
+    explicit ZipPackage(const std::filesystem::path& path);
     // The same for a workbook held in memory (the bytes must outlive the package).
     struct InMemory {};
     ZipPackage(InMemory, std::string_view bytes);

@@ -3,6 +3,7 @@
 #include "sheet/RegionalFormat.h"
 #include "sheet/Sheet.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,8 @@ namespace sheet {
 // styles), never by fixed names. Each present cell's value is rendered as text with `format`.
 // Throws SheetError with a message naming the part, and the cell where there is one; a file that
 // is not a workbook at all gives "Unsupported document format".
-Sheet readActiveSheet(const std::string& path, const RegionalFormat& format);
+// The path is the file system's own: on Windows a name with any character opens.
+Sheet readActiveSheet(const std::filesystem::path& path, const RegionalFormat& format);
 // The same for a workbook held in memory.
 Sheet readActiveSheetFromBytes(std::string_view bytes, const RegionalFormat& format);
 
