@@ -36,7 +36,7 @@ db::ConnectionSettings settings() {
     return s;
 }
 
-void report(int round, const CountingBoxes& boxes, int listed) {
+void report(int round, const testing_support::RecordingMessageBoxes& boxes, int listed) {
     db::ConnectionSettings s = settings();
     s.applicationName = QStringLiteral("soak-probe");
     db::PgConnection probe(QStringLiteral("probe"), db::ConnectionMode::PerRequest, s);
@@ -58,7 +58,8 @@ void report(int round, const CountingBoxes& boxes, int listed) {
                         .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
                         .size()),
                 qPrintable(*sessions.rows[0][0]), qPrintable(*rows.rows[0][0]),
-                qPrintable(*rows.rows[0][1]), listed, qPrintable(*docs.rows[0][0]), boxes.errors);
+                qPrintable(*rows.rows[0][1]), listed, qPrintable(*docs.rows[0][0]),
+                static_cast<int>(boxes.errors.size()));
     std::fflush(stdout);
 }
 
@@ -73,10 +74,10 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsSet("WTALVERA_SOAK_NO_PIXMAP_CACHE"))
         QPixmapCache::setCacheLimit(1);
 
-    CountingBoxes boxes;
-    ui::MessageBoxes::install(&boxes);
-    FixedFile file;
-    ui::FileDialogs::install(&file);
+    testing_support::RecordingMessageBoxes boxes(
+        testing_support::RecordingMessageBoxes::Echo::Errors);
+    boxes.unqueuedAnswer = false;
+    testing_support::AnsweringFileDialogs file;
     QTemporaryDir dir;
 
     TdmCon dm([] { return login::DeploymentConfig{}; });
@@ -100,12 +101,13 @@ int main(int argc, char* argv[]) {
                             "Partener \"" + nr + "\"", "5311", "5311.01", "Debitor",
                             "F" + std::to_string(k)});
         }
-        file.file = dir.filePath(QStringLiteral("soak-%1.xlsx").arg(round % 2));
-        writeReceiptsWorkbook(file.file.toStdString(), rows);
+        const QString book = dir.filePath(QStringLiteral("soak-%1.xlsx").arg(round % 2));
+        file.setNextFileName(book);
+        writeReceiptsWorkbook(book.toStdString(), rows);
         window.ButtonPreluareFisierExcel->click();
         window.ButtonImportaToateIncasarile->click();
         if (round % 100 == 0 || round == rounds)
             report(round, boxes, window.dsLogIncasariDebCredDiversi.recordCount());
     }
-    return boxes.errors == 0 ? 0 : 1;
+    return boxes.errors.isEmpty() ? 0 : 1;
 }

@@ -76,10 +76,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: window-path intake BOOK | check BOOK | generate\n");
         return 2;
     }
-    CountingBoxes boxes;
-    ui::MessageBoxes::install(&boxes);
-    FixedFile file;
-    ui::FileDialogs::install(&file);
+    testing_support::RecordingMessageBoxes boxes(
+        testing_support::RecordingMessageBoxes::Echo::Errors);
+    boxes.unqueuedAnswer = false;
+    testing_support::AnsweringFileDialogs file;
 
     TdmCon dm([] { return login::DeploymentConfig{}; });
     db::ConnectionSettings settings =
@@ -98,7 +98,7 @@ int main(int argc, char* argv[]) {
     if (check) {
         // The same read, payload and call, rolled back, and no listing after: the client's peak
         // up to the end of the server's call.
-        file.file = QString::fromLocal8Bit(argv[2]);
+        file.setNextFileName(QString::fromLocal8Bit(argv[2]));
         clock.start();
         window.ButtonVerificareFisierExcel->click();
         const qint64 total = clock.elapsed();
@@ -106,7 +106,7 @@ int main(int argc, char* argv[]) {
                     total / 1000.0, t.read() / 1000.0, t.payload / 1000.0, t.call / 1000.0,
                     qPrintable(statusField("VmHWM:")));
     } else if (intake) {
-        file.file = QString::fromLocal8Bit(argv[2]);
+        file.setNextFileName(QString::fromLocal8Bit(argv[2]));
         clock.start();
         window.ButtonPreluareFisierExcel->click();
         const qint64 total = clock.elapsed();
@@ -131,5 +131,5 @@ int main(int argc, char* argv[]) {
                     rows * 1000.0 / static_cast<double>(std::max<qint64>(total, 1)),
                     static_cast<double>(total) / std::max(rows, 1), cpu / std::max(rows, 1));
     }
-    return boxes.errors == 0 ? 0 : 1;
+    return boxes.errors.isEmpty() ? 0 : 1;
 }

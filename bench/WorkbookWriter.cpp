@@ -1,35 +1,15 @@
 #include "WorkbookWriter.h"
 
+#include "intake/WorkbookLayout.h"
 #include "support/XlsxBuilder.h"
 
-namespace {
-
-std::string escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 const std::vector<std::string>& receiptHeaders() {
-    static const std::vector<std::string> headers = {
-        "dataDoc",  "nrDoc",         "OrderID",       "sumaIncasata", "moneda",
-        "partener", "Cont sintetic", "Cont analitic", "debCred",      "Nr.fact ZUV"};
+    static const std::vector<std::string> headers = [] {
+        std::vector<std::string> names;
+        for (const intake::LayoutColumn& column : intake::workbookLayout)
+            names.emplace_back(column.header);
+        return names;
+    }();
     return headers;
 }
 
@@ -54,7 +34,8 @@ void writeReceiptsWorkbook(const std::string& path,
         const std::string n = std::to_string(r + 1);
         sheet += "<row r=\"" + n + "\">";
         for (std::size_t c = 0; c < all[r].size() && c < 26; ++c) {
-            strings += "<si><t xml:space=\"preserve\">" + escape(all[r][c]) + "</t></si>";
+            strings += "<si><t xml:space=\"preserve\">" +
+                       testing_support::XlsxBuilder::escape(all[r][c]) + "</t></si>";
             sheet += std::string("<c r=\"") + static_cast<char>('A' + c) + n + "\" t=\"s\"><v>" +
                      std::to_string(count++) + "</v></c>";
         }

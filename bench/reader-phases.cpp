@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     const sheet::Sheet s = sheet::readActiveSheet(file, format);
     std::size_t payloadBytes = 0;
     const double payload =
-        bestOfFive([&] { payloadBytes = receipts::buildPayload(s, "file.xlsx").size(); });
+        bestOfFive([&] { payloadBytes = intake::buildPayload(s, "file.xlsx").size(); });
     std::printf("%s: sheet part %zu bytes, %zu rows, payload %zu bytes\n", file.c_str(), bytes,
                 s.rows().size(), payloadBytes);
     std::printf("sheet part: inflate %.1f ms, inflate+scan %.1f ms; shared strings %.1f ms; whole "

@@ -19,12 +19,12 @@ namespace {
 // The workbook columns whose texts the server keeps as sent, in the order the read-back reads
 // them (the file's name after them).
 // The matching reads the receipt number as the server records it: it is the first kept text.
-static_assert(!workbookLayout[0].keptAsSent && workbookLayout[1].keptAsSent &&
-              std::string_view(workbookLayout[1].logColumn) == "nr_ch_inc");
+static_assert(!intake::workbookLayout[0].keptAsSent && intake::workbookLayout[1].keptAsSent &&
+              std::string_view(intake::workbookLayout[1].logColumn) == "nr_ch_inc");
 
-std::vector<LayoutColumn> keptColumns() {
-    std::vector<LayoutColumn> kept;
-    for (const LayoutColumn& column : workbookLayout) {
+std::vector<intake::LayoutColumn> keptColumns() {
+    std::vector<intake::LayoutColumn> kept;
+    for (const intake::LayoutColumn& column : intake::workbookLayout) {
         if (column.keptAsSent)
             kept.push_back(column);
     }
@@ -107,36 +107,16 @@ QString whyNotListed(const RecordedRow& row, const QDate& listedFrom) {
         .arg(dateText(listedFrom), dateText(row.date));
 }
 
-} // namespace
-
-std::vector<const RecordedRow*> IntakeReport::rowsToShow(const QDate& listedFrom) const {
-    std::vector<const RecordedRow*> shown;
-    for (const RecordedRow& row : recorded) {
-        if (!row.problem.isEmpty() || !isListed(row, listedFrom))
-            shown.push_back(&row);
-    }
-    // Rows not tied to the workbook (0) go last.
-    std::stable_sort(shown.begin(), shown.end(), [](const RecordedRow* a, const RecordedRow* b) {
-        return (a->sheetRow == 0 ? UINT32_MAX : a->sheetRow) <
-               (b->sheetRow == 0 ? UINT32_MAX : b->sheetRow);
-    });
-    return shown;
-}
-
-std::size_t IntakeReport::problemCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(recorded.begin(), recorded.end(),
-                      [](const RecordedRow& r) { return !r.problem.isEmpty(); }));
-}
-
+// The statement that reads back the rows the current transaction recorded (whatever
+// subtransactions the function used), in the order they were stored.
 QString recordedRowsSql() {
     // A row is this transaction's when its inserting transaction is this one or one of its
     // subtransactions: their status is "in progress" to this session alone. The row's 32-bit xmin
     // is made whole against this transaction's own id (a row's inserter lies within 2^31 of it).
-    QString columns = QStringLiteral("l.") + QLatin1String(workbookLayout[0].logColumn);
-    for (const LayoutColumn& column : keptColumns())
+    QString columns = QStringLiteral("l.") + QLatin1String(intake::workbookLayout[0].logColumn);
+    for (const intake::LayoutColumn& column : keptColumns())
         columns += QStringLiteral(", l.") + QLatin1String(column.logColumn);
-    columns += QStringLiteral(", l.") + QLatin1String(fileNameLogColumn) +
+    columns += QStringLiteral(", l.") + QLatin1String(intake::fileNameLogColumn) +
                QStringLiteral(", l.err_ins_zuv");
     return QStringLiteral("WITH me AS (SELECT pg_current_xact_id()::text::bigint AS xid) SELECT ") +
            columns +
@@ -150,6 +130,41 @@ QString recordedRowsSql() {
                           "ORDER BY l.ctid");
 }
 
+// What is to be said of a row: its problem, and why the listing does not show it when it does not.
+QString noteFor(const RecordedRow& row, const QDate& listedFrom) {
+    QStringList parts;
+    if (!row.problem.isEmpty())
+        parts << row.problem;
+    const QString hidden = whyNotListed(row, listedFrom);
+    if (!hidden.isEmpty())
+        parts << hidden;
+    return parts.join(QLatin1Char(' '));
+}
+
+// Recorded rows with a problem noted, or that the listing cannot show (no date, or a date before
+// `listedFrom`), in workbook order.
+std::vector<const RecordedRow*> rowsToShow(const IntakeReport& report, const QDate& listedFrom) {
+    std::vector<const RecordedRow*> shown;
+    for (const RecordedRow& row : report.recorded) {
+        if (!row.problem.isEmpty() || !isListed(row, listedFrom))
+            shown.push_back(&row);
+    }
+    // Rows not tied to the workbook (0) go last.
+    std::stable_sort(shown.begin(), shown.end(), [](const RecordedRow* a, const RecordedRow* b) {
+        return (a->sheetRow == 0 ? UINT32_MAX : a->sheetRow) <
+               (b->sheetRow == 0 ? UINT32_MAX : b->sheetRow);
+    });
+    return shown;
+}
+
+} // namespace
+
+std::size_t IntakeReport::problemCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(recorded.begin(), recorded.end(),
+                      [](const RecordedRow& r) { return !r.problem.isEmpty(); }));
+}
+
 void placeOnSheet(std::vector<RecordedRow>& recorded,
                   const std::vector<std::vector<QString>>& texts, const sheet::Sheet& sheet,
                   const std::string& fileName) {
@@ -159,7 +174,7 @@ void placeOnSheet(std::vector<RecordedRow>& recorded,
         if (row.number < 2)
             continue;
         QStringList kept;
-        for (const LayoutColumn& column : keptColumns())
+        for (const intake::LayoutColumn& column : keptColumns())
             kept << cellText(sheet, row.number, column.column);
         kept << file;
         rowsByKey[keyOf(kept)].push_back(row.number);
@@ -204,19 +219,9 @@ IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sh
     return report;
 }
 
-QString noteFor(const RecordedRow& row, const QDate& listedFrom) {
-    QStringList parts;
-    if (!row.problem.isEmpty())
-        parts << row.problem;
-    const QString hidden = whyNotListed(row, listedFrom);
-    if (!hidden.isEmpty())
-        parts << hidden;
-    return parts.join(QLatin1Char(' '));
-}
-
 std::map<std::uint32_t, QString> rowNotes(const IntakeReport& report, const QDate& listedFrom) {
     std::map<std::uint32_t, QString> notes;
-    for (const RecordedRow* row : report.rowsToShow(listedFrom)) {
+    for (const RecordedRow* row : rowsToShow(report, listedFrom)) {
         if (row->sheetRow == 0)
             continue;
         QString& note = notes[row->sheetRow];
@@ -228,7 +233,7 @@ std::map<std::uint32_t, QString> rowNotes(const IntakeReport& report, const QDat
 
 QString reportDetails(const IntakeReport& report, const QDate& listedFrom) {
     QStringList lines;
-    for (const RecordedRow* row : report.rowsToShow(listedFrom)) {
+    for (const RecordedRow* row : rowsToShow(report, listedFrom)) {
         const QString where = row->sheetRow ? QStringLiteral("Randul %1").arg(row->sheetRow)
                                             : QStringLiteral("Un rand negasit in fisier");
         lines << QStringLiteral("%1, incasarea %2: %3")

@@ -37,12 +37,12 @@ LogIntake::LogIntake(db::PgConnection& connection)
 IntakeReport LogIntake::take(const sheet::Sheet& sheet, const QString& fileName, Outcome outcome) {
     QElapsedTimer clock;
     clock.start();
-    receipts::checkHeader(sheet);
+    intake::checkHeader(sheet);
     const std::string name = fileName.toStdString();
     // The payload goes to the server as the UTF-8 it was built in.
     o_incasari_deb_cred_diversi_log_ins.setParam(
-        QStringLiteral("pJsonIncasDebCred"), db::ParamValue::longTextUtf8(QByteArray::fromStdString(
-                                                 receipts::buildPayload(sheet, name))));
+        QStringLiteral("pJsonIncasDebCred"),
+        db::ParamValue::longTextUtf8(QByteArray::fromStdString(intake::buildPayload(sheet, name))));
     report(Phase::Payload, clock);
     clock.restart();
     // Not kept past the call, whatever its end: it may be hundreds of megabytes.

@@ -272,7 +272,7 @@ QString TfTalvera::chooseAndLoadWorkbook() {
     const QString file = ui::FileDialogs::current().openFileName(this);
     if (file.isEmpty())
         throw core::AppError(QStringLiteral("Nu s-a ales nici un fisier..."));
-    receipts::checkWorkbookName(receipts::pathOf(file));
+    intake::checkWorkbookName(intake::pathOf(file));
     loadPreview(file);
     return file;
 }
@@ -281,7 +281,7 @@ void TfTalvera::loadPreview(const QString& file) {
     dxSpreadSheet1->clear();
     m_loaded = {}; // the last workbook's memory goes before the next is read
     ui::BusyCursor busy;
-    m_loaded = receipts::openWorkbook(receipts::pathOf(file));
+    m_loaded = intake::openWorkbook(intake::pathOf(file));
     dxSpreadSheet1->showSheet(m_loaded);
 }
 
@@ -293,9 +293,9 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file,
     } catch (const std::exception& e) {
         // The user sees what was read, with the cell at fault when there is one.
         Panel2->show();
-        if (const auto* cell = dynamic_cast<const receipts::IntakeError*>(&e))
+        if (const auto* cell = dynamic_cast<const intake::IntakeError*>(&e))
             dxSpreadSheet1->selectCell(cell->column(), cell->row());
-        throw core::AppError(receipts::refusalMessage(receipts::failureMessage(
+        throw core::AppError(intake::refusalMessage(receipts::failureMessage(
             e, outcome == receipts::LogIntake::Outcome::Keep ? receipts::Action::Intake
                                                              : receipts::Action::DryRun)));
     }

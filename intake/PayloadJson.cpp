@@ -1,6 +1,6 @@
 #include "intake/PayloadJson.h"
 
-namespace receipts {
+namespace intake {
 
 void appendJsonString(std::string& out, std::string_view text) {
     // Most texts need no escape: they go in with their quotes in one step.
@@ -61,4 +61,4 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-} // namespace receipts
+} // namespace intake

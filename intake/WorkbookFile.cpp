@@ -8,7 +8,7 @@
 
 #include <QFile>
 
-namespace receipts {
+namespace intake {
 
 std::filesystem::path pathOf(const QString& file) {
 #ifdef _WIN32
@@ -41,4 +41,4 @@ QString refusalMessage(const QString& message) {
     return QStringLiteral("Err - ") + message;
 }
 
-} // namespace receipts
+} // namespace intake

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace receipts {
+namespace intake {
 
 namespace {
 
@@ -102,9 +102,9 @@ void checkDataRows(const sheet::Sheet& sheet) {
 }
 
 // Writes the data rows' objects, each but the array's first after a comma.
-class RowWriter {
+class PayloadRows {
 public:
-    explicit RowWriter(const std::string& fileName) {
+    explicit PayloadRows(const std::string& fileName) {
         // What comes before each value: the object's opening or the comma, then the quoted key.
         for (std::size_t c = 0; c < 10; ++c)
             m_before[c] = std::string(c == 0 ? "{\"" : ",\"") + workbookLayout[c].jsonKey + "\":";
@@ -155,7 +155,7 @@ void writePayload(const sheet::Sheet& sheet, const std::string& fileName, std::s
                   const std::function<void(std::string_view)>& sink) {
     checkDataRows(sheet);
     checkSavedValues(sheet);
-    const RowWriter writer(fileName);
+    const PayloadRows writer(fileName);
     std::string piece;
     piece.reserve(pieceBytes + 64 * 1024);
     piece += '[';
@@ -174,4 +174,4 @@ void writePayload(const sheet::Sheet& sheet, const std::string& fileName, std::s
     sink(piece);
 }
 
-} // namespace receipts
+} // namespace intake

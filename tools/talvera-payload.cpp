@@ -31,7 +31,7 @@ int refuse(const QString& message) {
 // In pieces: a payload of hundreds of megabytes is never held whole. Nothing is written for a
 // refused workbook.
 void printPayload(const sheet::Sheet& sheet, const std::string& fileName) {
-    receipts::writePayload(sheet, fileName, std::size_t{1} << 20, [](std::string_view piece) {
+    intake::writePayload(sheet, fileName, std::size_t{1} << 20, [](std::string_view piece) {
         std::fwrite(piece.data(), 1, piece.size(), stdout);
     });
     std::fputc('\n', stdout);
@@ -51,15 +51,15 @@ int main(int argc, char* argv[]) {
     const std::filesystem::path file(argv[1]);
     sheet::Sheet sheet;
     try {
-        sheet = receipts::openWorkbook(file);
+        sheet = intake::openWorkbook(file);
     } catch (const std::exception& e) {
         return refuse(core::innermostMessage(e));
     }
     try {
-        receipts::checkHeader(sheet);
+        intake::checkHeader(sheet);
         printPayload(sheet, QFile::decodeName(file.filename().c_str()).toStdString());
     } catch (const std::exception& e) {
-        return refuse(receipts::refusalMessage(core::innermostMessage(e)));
+        return refuse(intake::refusalMessage(core::innermostMessage(e)));
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "talvera-payload: the payload could not be written: %s\n",

@@ -7,9 +7,9 @@
 #include "import/u_fTalvera.h"
 #include "login/u_dmCon.h"
 #include "login/u_frmLogin.h"
+#include "support/AnsweringFileDialogs.h"
+#include "support/RecordingMessageBoxes.h"
 #include "ui/DateBox.h"
-#include "ui/FileDialogs.h"
-#include "ui/MessageBoxes.h"
 #include "ui/SheetPreview.h"
 #include "ui/TextFit.h"
 
@@ -23,32 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-// Boxes print what they say instead of waiting for a click.
-class PrintedMessageBoxes final : public ui::MessageBoxes {
-public:
-    void error(QWidget*, const QString& text) override {
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-    void information(QWidget*, const QString& text) override {
-        std::fprintf(stderr, "info: %s\n", qPrintable(text));
-    }
-    void informationWithDetails(QWidget*, const QString& text, const QString& details) override {
-        std::fprintf(stderr, "info: %s\n%s\n", qPrintable(text), qPrintable(details));
-    }
-    bool confirm(QWidget*, const QString&) override { return false; }
-};
-
-class FixedFileDialogs final : public ui::FileDialogs {
-public:
-    explicit FixedFileDialogs(QString file)
-        : m_file(std::move(file)) {}
-    QString openFileName(QWidget*) override { return m_file; }
-    void setFile(QString file) { m_file = std::move(file); }
-
-private:
-    QString m_file;
-};
 
 // Every text of the window shown whole: a label or button that cuts its text off fails the run.
 bool textsFit(const QWidget* window, const QString& path) {
@@ -89,10 +63,12 @@ int main(int argc, char* argv[]) {
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
-    PrintedMessageBoxes boxes;
-    ui::MessageBoxes::install(&boxes);
-    FixedFileDialogs files(QString::fromLocal8Bit(argv[2]));
-    ui::FileDialogs::install(&files);
+    // Boxes print what they say instead of waiting for a click.
+    testing_support::RecordingMessageBoxes boxes(
+        testing_support::RecordingMessageBoxes::Echo::Everything);
+    boxes.unqueuedAnswer = false;
+    testing_support::AnsweringFileDialogs files;
+    files.setNextFileName(QString::fromLocal8Bit(argv[2]));
 
     TdmCon dmCon([] {
         login::DeploymentConfig config;
@@ -131,7 +107,7 @@ int main(int argc, char* argv[]) {
     ok = save(&fTalvera, out.filePath(QStringLiteral("refused-workbook.png"))) && ok;
     // A dry run: the workbook with the rows the server would note marked.
     fTalvera.ButtonInchidePanel->click();
-    files.setFile(QString::fromLocal8Bit(argv[3]));
+    files.setNextFileName(QString::fromLocal8Bit(argv[3]));
     fTalvera.ButtonVerificareFisierExcel->click();
     ok = fTalvera.Panel2->isVisible() && !fTalvera.dxSpreadSheet1->rowNotes().empty() && ok;
     ok = save(&fTalvera, out.filePath(QStringLiteral("dry-run.png"))) && ok;

@@ -30,10 +30,9 @@ QByteArray optionWord(const QString& text) {
     return word;
 }
 
-// libpq's own failure text (connection failures), trimmed of its line breaks and of the
-// server's severity tags ("FATAL:  "), which tell a person nothing the message does not.
-// libpq's message made one line a person reads: without the severity words, without the CONTEXT
-// lines that name the server's functions, its lines joined as sentences and no tabs.
+// libpq's own failure text (connection failures) made one line a person reads: without the
+// server's severity tags ("FATAL:  ") and the CONTEXT lines that name the server's functions,
+// which tell a person nothing the message does not, its lines joined as sentences and no tabs.
 QString libpqMessage(const PGconn* conn) {
     static const QRegularExpression severity(QStringLiteral("\\b(?:FATAL|PANIC|ERROR):  "));
     static const QStringList contextLines = {

@@ -16,7 +16,8 @@ namespace sheet {
 namespace {
 
 // A block holds at least one row of the widest sheet, so a row's cells always fit in one. Blocks
-// grow from that to 4 MiB, so that a small sheet stays small and a large one is held in huge pages.
+// grow from that to 4 MiB, so that a small sheet stays small and a large one is held in a few large
+// blocks.
 constexpr std::size_t firstCellBlock = Limits::maxColumns;
 constexpr std::size_t lastCellBlock = (std::size_t{4} << 20) / sizeof(Cell);
 constexpr std::size_t firstTextBlock = std::size_t{64} << 10;

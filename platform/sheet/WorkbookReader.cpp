@@ -21,10 +21,9 @@ namespace sheet {
 
 namespace {
 
-// Scans a sheet part into records for `sink`. The records before an error of the XML are handed
-// on before the error, so that a fault of an earlier cell is still told first.
-// Scans a sheet part into records; `feed` hands the part's bytes, in chunks, to the sink it is
-// given.
+// Scans a sheet part into records for `sink`; `feed` hands the part's bytes, in chunks, to the
+// sink it is given. The records before an error of the XML are handed on before the error, so
+// that a fault of an earlier cell is still told first.
 void scanSheet(const std::string& part, const std::function<void(const ChunkSink&)>& feed,
                const ChunkSink& sink) {
     SheetXmlHandler records(sink);

@@ -132,9 +132,6 @@ GridView::GridView(QWidget* parent)
 
     m_table->setHorizontalHeader(new GridHeader(Qt::Horizontal, m_table));
     m_table->setVerticalHeader(new GridHeader(Qt::Vertical, m_table));
-    // Wide enough for the indicator whichever row has it (its sections are not measured anew).
-    m_table->verticalHeader()->setMinimumWidth(
-        m_table->verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("\u25B6")) + 12);
     // A row is one line high: a cell's text is one line, cut with an ellipsis where it is longer.
     m_table->setWordWrap(false);
     m_table->setItemDelegate(new GridCellDelegate(m_table));
@@ -146,7 +143,11 @@ GridView::GridView(QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    m_table->verticalHeader()->setFixedWidth(16);
+    // The form's 16 pixels, wider where the font's indicator needs more: it shows whichever row
+    // has it (the sections are not measured anew).
+    m_table->verticalHeader()->setFixedWidth(std::max(
+        16,
+        m_table->verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("\u25B6")) + 12));
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     // Tab leaves the grid for the window's next control; Enter walks the cells.
     m_table->setTabKeyNavigation(false);

@@ -39,7 +39,7 @@ TEST(PayloadJson, EscapesExactlyWhatJsonNeeds) {
     };
     for (const auto& [text, json] : cases) {
         std::string out;
-        receipts::appendJsonString(out, text);
+        intake::appendJsonString(out, text);
         EXPECT_EQ(out, json);
         // And it is JSON that reads back as the text.
         const QJsonDocument doc =
@@ -52,10 +52,10 @@ TEST(PayloadJson, EscapesExactlyWhatJsonNeeds) {
 TEST(WorkbookExtension, FromTheLastFullStopOfTheName) {
     for (const char* name :
          {"a.xlsx", "A.XLSX", "/tmp/x.y/Incasari.XlSx", "C:\\Date\\incasari.xlsx", ".xlsx"})
-        EXPECT_TRUE(receipts::hasWorkbookExtension(QString::fromUtf8(name))) << name;
+        EXPECT_TRUE(intake::hasWorkbookExtension(QString::fromUtf8(name))) << name;
     for (const char* name :
          {"a.xlsx.bak", "a.xls", "a.xlsm", "axlsx", "/tmp/d.xlsx/file", "a.xlsx ", "a.\xC3\x8CLSX"})
-        EXPECT_FALSE(receipts::hasWorkbookExtension(QString::fromUtf8(name))) << name;
+        EXPECT_FALSE(intake::hasWorkbookExtension(QString::fromUtf8(name))) << name;
 }
 
 class Intake : public ::testing::Test {
@@ -88,9 +88,9 @@ protected:
     std::string failure(const std::string& data) {
         const sheet::Sheet s = read(data);
         try {
-            receipts::checkHeader(s);
-            receipts::buildPayload(s, "f.xlsx");
-        } catch (const receipts::IntakeError& e) {
+            intake::checkHeader(s);
+            intake::buildPayload(s, "f.xlsx");
+        } catch (const intake::IntakeError& e) {
             return e.message().toStdString() + " @" + sheet::cellName(e.column(), e.row());
         }
         return "<accepted>";
@@ -165,8 +165,8 @@ TEST_F(Intake, ThePayloadHoldsOneObjectPerDataRow) {
                              }() +
                              cell(11, 3, "not read") + "</row>";
     const sheet::Sheet s = read(data);
-    receipts::checkHeader(s);
-    const std::string payload = receipts::buildPayload(s, "încasări dec.xlsx");
+    intake::checkHeader(s);
+    const std::string payload = intake::buildPayload(s, "încasări dec.xlsx");
     const std::string first =
         R"([{"dataDoc":"Ana \"Ș\"","nrDoc":"v2","orderId":"v3","sumaIncasata":"v4","moneda":"v5","partenerDoc":"v6","contSintetic":"v7","contAnalitic":"v8","debCred":"v9","nrFactZuv":"v10","numeFisier":"încasări dec.xlsx"},)";
     EXPECT_EQ(payload.substr(0, first.size()), first);
@@ -181,8 +181,8 @@ TEST_F(Intake, ThePayloadHoldsOneObjectPerDataRow) {
 
 TEST_F(Intake, AHeaderOnlySheetSendsAnEmptyArray) {
     const sheet::Sheet s = read(header(good));
-    receipts::checkHeader(s);
-    EXPECT_EQ(receipts::buildPayload(s, "f.xlsx"), "[]");
+    intake::checkHeader(s);
+    EXPECT_EQ(intake::buildPayload(s, "f.xlsx"), "[]");
 }
 
 // In pieces the array is the same, whatever the pieces' size; a workbook refused at its last row
@@ -192,12 +192,12 @@ TEST_F(Intake, ThePayloadInPiecesIsTheSameArray) {
     for (std::uint32_t r = 2; r <= 40; ++r)
         data += dataRow(r, "\"" + std::to_string(r) + "\"");
     const sheet::Sheet s = read(data);
-    const std::string whole = receipts::buildPayload(s, "f\\.xlsx");
+    const std::string whole = intake::buildPayload(s, "f\\.xlsx");
     for (const std::size_t pieceBytes :
          {std::size_t{1}, std::size_t{100}, std::size_t{1000}, std::size_t{1} << 20}) {
         std::string joined;
         int pieces = 0;
-        receipts::writePayload(s, "f\\.xlsx", pieceBytes, [&](std::string_view piece) {
+        intake::writePayload(s, "f\\.xlsx", pieceBytes, [&](std::string_view piece) {
             joined.append(piece);
             ++pieces;
         });
@@ -208,9 +208,9 @@ TEST_F(Intake, ThePayloadInPiecesIsTheSameArray) {
     const sheet::Sheet gap = read(data + dataRow(42));
     int pieces = 0;
     try {
-        receipts::writePayload(gap, "f.xlsx", 1, [&](std::string_view) { ++pieces; });
+        intake::writePayload(gap, "f.xlsx", 1, [&](std::string_view) { ++pieces; });
         FAIL() << "written";
-    } catch (const receipts::IntakeError& e) {
+    } catch (const intake::IntakeError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Lipseste randul 41 din fisier"));
     }
     EXPECT_EQ(pieces, 0);
@@ -233,12 +233,12 @@ TEST_F(Intake, ThePayloadOfManyRowsArrivesWholeAndInOrder) {
             data += dataRow(r, escaped);
         }
         const sheet::Sheet s = read(data);
-        const std::string whole = receipts::buildPayload(s, "f.xlsx");
+        const std::string whole = intake::buildPayload(s, "f.xlsx");
         for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{700}, std::size_t{5000},
                                              std::size_t{40000}, std::size_t{1} << 20}) {
             std::string joined;
-            receipts::writePayload(s, "f.xlsx", pieceBytes,
-                                   [&](std::string_view piece) { joined.append(piece); });
+            intake::writePayload(s, "f.xlsx", pieceBytes,
+                                 [&](std::string_view piece) { joined.append(piece); });
             ASSERT_EQ(joined, whole) << last << " rows, pieces of " << pieceBytes;
         }
         const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(whole)).array();
@@ -333,9 +333,9 @@ TEST_P(SavedValues, OfAWorkbookToBeRecalculatedAreNotTrusted) {
     std::string outcome = "<accepted>";
     std::size_t sent = 0;
     try {
-        receipts::writePayload(s, "f.xlsx", 16,
-                               [&](std::string_view piece) { sent += piece.size(); });
-    } catch (const receipts::IntakeError& e) {
+        intake::writePayload(s, "f.xlsx", 16,
+                             [&](std::string_view piece) { sent += piece.size(); });
+    } catch (const intake::IntakeError& e) {
         outcome = sheet::cellName(e.column(), e.row());
         EXPECT_EQ(e.message(),
                   QStringLiteral("Celula %1 are o formula, iar fisierul cere ca formulele sa fie "

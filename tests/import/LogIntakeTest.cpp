@@ -104,7 +104,7 @@ TEST_F(ServerIntake, AWorkbookOfTheWrongShapeSendsNothing) {
         intake.take(workbook(row(1, wrong) + row(2, receipt("CH1", "100", "F1"))),
                     QStringLiteral("incasari.xlsx"), LogIntake::Outcome::Keep);
         FAIL() << "taken in";
-    } catch (const receipts::IntakeError& e) {
+    } catch (const intake::IntakeError& e) {
         EXPECT_EQ(e.message(), QStringLiteral(" Coloana E din fisier trebuie sa se numeasca "
                                               "\"moneda\""));
         EXPECT_EQ(e.column(), 5u);
@@ -149,9 +149,9 @@ TEST_F(ServerIntake, ReportsItsPhasesInOrder) {
 // says is kept as sent comes back from that column as it went.
 TEST_F(ServerIntake, TheLayoutTableIsTheLogs) {
     QStringList named;
-    for (const receipts::LayoutColumn& column : receipts::workbookLayout)
+    for (const intake::LayoutColumn& column : intake::workbookLayout)
         named << QString::fromLatin1(column.logColumn);
-    named << QString::fromLatin1(receipts::fileNameLogColumn);
+    named << QString::fromLatin1(intake::fileNameLogColumn);
     for (const QString& column : named)
         EXPECT_EQ(scratch.scalar(QStringLiteral("select count(*) from information_schema.columns "
                                                 "where table_name = "
@@ -166,7 +166,7 @@ TEST_F(ServerIntake, TheLayoutTableIsTheLogs) {
                                                "Debitor I",  "F1"};
     intake.take(workbook(row(1, header) + row(2, texts)), QStringLiteral("carte.xlsx"),
                 LogIntake::Outcome::Keep);
-    for (const receipts::LayoutColumn& column : receipts::workbookLayout) {
+    for (const intake::LayoutColumn& column : intake::workbookLayout) {
         if (!column.keptAsSent)
             continue;
         EXPECT_EQ(scratch.scalar(QStringLiteral("select %1 from log_incasari_deb_cred_diversi")
@@ -175,7 +175,7 @@ TEST_F(ServerIntake, TheLayoutTableIsTheLogs) {
             << column.jsonKey;
     }
     EXPECT_EQ(scratch.scalar(QStringLiteral("select %1 from log_incasari_deb_cred_diversi")
-                                 .arg(QLatin1String(receipts::fileNameLogColumn))),
+                                 .arg(QLatin1String(intake::fileNameLogColumn))),
               QStringLiteral("carte.xlsx"));
 }
 

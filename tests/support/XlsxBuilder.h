@@ -24,6 +24,8 @@ public:
     // A shared-string table of plain items.
     static std::string sharedStrings(std::initializer_list<std::string> items);
     static std::string sharedStrings(const std::vector<std::string>& items);
+    // Text made safe for an element's content or a quoted attribute value.
+    static std::string escape(const std::string& text);
     // A styles part whose cellXfs use these number format ids, with custom formats (id -> code).
     static std::string styles(std::initializer_list<int> xfNumFmtIds,
                               const std::map<int, std::string>& custom = {});

@@ -29,9 +29,6 @@ struct IntakeReport {
     std::size_t sentRows = 0;
     std::vector<RecordedRow> recorded;
 
-    // Recorded rows with a problem noted, or that the listing cannot show (no date, or a date
-    // before `listedFrom`), in workbook order.
-    std::vector<const RecordedRow*> rowsToShow(const QDate& listedFrom) const;
     std::size_t problemCount() const;
 };
 
@@ -43,10 +40,6 @@ struct IntakeReport {
 IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sheet,
                             const std::string& fileName);
 
-// The statement that reads back the rows the current transaction recorded (whatever subtransactions
-// the function used), in the order they were stored.
-QString recordedRowsSql();
-
 // Ties recorded rows to workbook rows (see readBackIntake); `texts` holds, per recorded row, the
 // texts the log keeps as sent, in the read-back's order: the workbook layout's kept columns (the
 // receipt number first), then the file's name.
@@ -54,14 +47,12 @@ void placeOnSheet(std::vector<RecordedRow>& recorded,
                   const std::vector<std::vector<QString>>& texts, const sheet::Sheet& sheet,
                   const std::string& fileName);
 
-// What is to be said of a row: its problem, and why the listing does not show it when it does not.
-QString noteFor(const RecordedRow& row, const QDate& listedFrom);
-
-// The notes of rowsToShow by workbook row, for marking the workbook's own rows.
+// The notes of the rows with a problem, or that the listing cannot show, by workbook row, for
+// marking the workbook's own rows.
 std::map<std::uint32_t, QString> rowNotes(const IntakeReport& report, const QDate& listedFrom);
 
-// One line per row of rowsToShow: "Randul 5, incasarea CH5: problem", and why the listing does
-// not show it when it does not.
+// One line per row with a problem, or that the listing cannot show, in workbook order: "Randul 5,
+// incasarea CH5: problem", and why the listing does not show it when it does not.
 QString reportDetails(const IntakeReport& report, const QDate& listedFrom);
 
 // The dry run's summary: rows read, rows with problems, rows the listing would not show.

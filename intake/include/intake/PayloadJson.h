@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace receipts {
+namespace intake {
 
 // Appends `text` to `out` as a JSON string (quotes included): the quote and the backslash are
 // escaped with a backslash; backspace, tab, line feed, form feed and carriage return use their
@@ -12,4 +12,4 @@ namespace receipts {
 // all non-ASCII ones included, is written unchanged.
 void appendJsonString(std::string& out, std::string_view text);
 
-} // namespace receipts
+} // namespace intake

@@ -7,7 +7,7 @@
 #include <exception>
 #include <filesystem>
 
-namespace receipts {
+namespace intake {
 
 // The one way a workbook file comes into the intake, whoever takes it in (the import window, the
 // payload tool); a second input format would plug in here.
@@ -27,4 +27,4 @@ sheet::Sheet openWorkbook(const std::filesystem::path& file);
 // server): `message` after the prefix a refusal is known by.
 QString refusalMessage(const QString& message);
 
-} // namespace receipts
+} // namespace intake

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace receipts {
+namespace intake {
 
 // A failure of the workbook's shape, tied to the cell it is about when there is one, so that the
 // preview can show that cell.
@@ -57,4 +57,4 @@ std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName)
 void writePayload(const sheet::Sheet& sheet, const std::string& fileName, std::size_t pieceBytes,
                   const std::function<void(std::string_view)>& sink);
 
-} // namespace receipts
+} // namespace intake

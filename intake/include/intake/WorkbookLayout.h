@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace receipts {
+namespace intake {
 
 // One column of the receipts workbook: where it stands, what row 1 calls it, the payload's key of
 // its text and the log column the server keeps it in.
@@ -35,4 +35,4 @@ inline constexpr std::array<LayoutColumn, 10> workbookLayout = {{
 inline constexpr const char* fileNameKey = "numeFisier";
 inline constexpr const char* fileNameLogColumn = "nume_fisier";
 
-} // namespace receipts
+} // namespace intake

@@ -112,8 +112,7 @@ void pipeline(std::size_t slots, const std::function<void(const ChunkSink&)>& pr
 #ifdef WTALVERA_SHEET_ONE_THREAD
     (void)slots;
     pipelineOnThisThread(produce, consume);
-    return;
-#endif
+#else
     ChunkQueue queue(slots);
     std::thread producer([&] {
         try {
@@ -136,6 +135,7 @@ void pipeline(std::size_t slots, const std::function<void(const ChunkSink&)>& pr
         throw;
     }
     producer.join();
+#endif
 }
 
 } // namespace sheet
