@@ -168,9 +168,10 @@ void RememberedLogin::save(const QString& path) const {
         failSave(QStringLiteral("este al altui utilizator"));
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Written beside the old file and renamed over it: a crash or a full disk never leaves a
-    // half-written file behind.
+    // half-written file behind. Unbuffered, so that a write the disk refuses fails here: a
+    // buffered one could fail unseen at the commit and leave an empty file in the old one's place.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         failSave(file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(content) != content.size())

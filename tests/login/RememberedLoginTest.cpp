@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -247,6 +250,42 @@ TEST_F(RememberedLoginTest, AnUnwritableFolderStopsTheAttemptBeforeAnyQuery) {
     EXPECT_TRUE(dm->glNumeFirma.isEmpty()) << "the verification did not start";
     EXPECT_FALSE(dm->conZuvMob.isConnected()) << "no login query reached the server";
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// A disk that refuses the write (a limit on the size of the files this process writes stands in
+// for a full disk): the error is shown, the file of the last login stays whole, and no login is
+// attempted.
+TEST_F(RememberedLoginTest, AWriteTheDiskRefusesKeepsTheOldFileAndStopsTheAttempt) {
+    const QByteArray before =
+        R"({"fields": [{"name": "company", "type": "text", "size": 200}, {"name": "username", )"
+        R"("type": "text", "size": 200}], "rows": [{"company": "Veche", "username": "ion"}]})";
+    writeFile(before);
+    showDialog();
+    type(LoginWorld::get().company("sha") + QString(300, QLatin1Char('x')), QStringLiteral("ana"),
+         QStringLiteral("parola"));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // Beyond the limit a write fails with EFBIG, and the signal that would end the process is
+    // ignored for as long.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    pressLogin();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors.front().startsWith(
+        QStringLiteral("Fisierul %1 nu poate fi scris: ").arg(filePath())))
+        << boxes.errors.front().toStdString();
+    EXPECT_EQ(fileContent(), before);
+    EXPECT_TRUE(dm->glNumeFirma.isEmpty()) << "the verification did not start";
+    EXPECT_FALSE(dm->conZuvMob.isConnected()) << "no login query reached the server";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("ZuvKavat.json")})
+        << "no half-written file left beside it";
 }
 
 // A link planted where the file goes, pointing at a file of the user's or at nothing: the save
