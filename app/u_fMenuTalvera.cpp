@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QShowEvent>
 
 namespace {
@@ -42,6 +43,15 @@ TfMenuTalvera::TfMenuTalvera(TdmCon& dm, QWidget* parent)
     Label2 = m_ui->Label2;
     LabelDataBase = m_ui->LabelDataBase;
     LabelUser = m_ui->LabelUser;
+    LabelTlsWarning = new QLabel(
+        QStringLiteral("Parola contului zuv nu este protejata pe retea: puneti in wtalvera.ini, "
+                       "la [tls], channel_binding = require."),
+        PanelMenu);
+    LabelTlsWarning->setObjectName(QStringLiteral("LabelTlsWarning"));
+    LabelTlsWarning->setStyleSheet(QStringLiteral("color: #B00000;"));
+    LabelTlsWarning->setWordWrap(true);
+    LabelTlsWarning->setGeometry(16, 96, 362, 32);
+    LabelTlsWarning->hide();
 
     const QString version = QStringLiteral("wTalvera v. ") + QLatin1String(WTALVERA_BUILD_DATE);
     setRightAlignedText(Label1, version);
@@ -56,6 +66,7 @@ TfMenuTalvera::TfMenuTalvera(TdmCon& dm, QWidget* parent)
     ui::anchor(Label1, Qt::TopEdge | Qt::RightEdge);
     ui::anchor(Label2, Qt::TopEdge | Qt::RightEdge);
     ui::anchor(m_ui->Shape1, Qt::TopEdge | Qt::LeftEdge | Qt::RightEdge);
+    ui::anchor(LabelTlsWarning, Qt::TopEdge | Qt::LeftEdge | Qt::RightEdge);
 
     connect(ButtonLogin, &QPushButton::clicked, this,
             ui::guarded(this, [this] { ButtonLoginClick(); }));
@@ -86,6 +97,7 @@ void TfMenuTalvera::ButtonLoginClick() {
     ui::fitWrappedLabel(LabelDataBase, labelDataBaseWidth);
     LabelUser->setText(QStringLiteral("User ") + m_dm.glUser);
     LabelUser->adjustSize();
+    LabelTlsWarning->setVisible(!m_dm.passwordProtected());
 }
 
 void TfMenuTalvera::showEvent(QShowEvent* event) {

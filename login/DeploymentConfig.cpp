@@ -21,7 +21,63 @@ QString systemConfigFolder() {
 #endif
 }
 
+// Values the INI reader would change without a word: unquoted, a comma makes a list, a backslash
+// starts an escape, a quote inside the value is misread, and a ';' right after a character ends
+// the value there; quoted or not, a leading '@' names a type ("@@" stands for one '@'). Refuses
+// the first such line, naming it.
+void requireQuotesWhereNeeded(const QString& path, const QByteArray& content) {
+    QString section;
+    int number = 0;
+    for (const QByteArray& raw : content.split('\n')) {
+        ++number;
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')) || equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        const bool quoted = value.startsWith(QLatin1Char('"'));
+        const QString text = quoted ? value.mid(1) : value;
+        const auto refuse = [&](const QString& why) {
+            throw core::AppError(QStringLiteral("Fisierul de configurare %1, randul %2: valoarea "
+                                                "lui %3/%4 %5")
+                                     .arg(path)
+                                     .arg(number)
+                                     .arg(section, key, why));
+        };
+        if (text.startsWith(QLatin1Char('@')) && !text.startsWith(QLatin1String("@@")))
+            refuse(QStringLiteral("incepe cu @; scrieti @@ in locul lui"));
+        if (quoted)
+            continue;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const QChar c = value[i];
+            if (c == QLatin1Char(';') && i > 0 && value[i - 1].isSpace())
+                break; // a comment from here on
+            if (c == QLatin1Char(';') || c == QLatin1Char(',') || c == QLatin1Char('\\') ||
+                c == QLatin1Char('"'))
+                refuse(QStringLiteral("contine \"%1\"; puneti-o intre ghilimele (in ele, \\\" "
+                                      "pentru ghilimele si \\\\ pentru bara inversa)")
+                           .arg(c));
+        }
+    }
+}
+
 } // namespace
+
+bool DeploymentConfig::protectsDirectory() const {
+    return channelBinding == QLatin1String("require") ||
+           directorySslMode.startsWith(QLatin1String("verify-"));
+}
+
+bool DeploymentConfig::protectsCompany() const {
+    return channelBinding == QLatin1String("require") ||
+           companySslMode.startsWith(QLatin1String("verify-"));
+}
 
 QStringList DeploymentConfig::defaultSearchList() {
     const QString name = QString::fromLatin1(fileName);
@@ -45,6 +101,7 @@ DeploymentConfig DeploymentConfig::load(const QStringList& searchList) {
     if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly))
         throw core::AppError(
             QStringLiteral("Fisierul de configurare %1 nu poate fi citit").arg(path));
+    requireQuotesWhereNeeded(path, probe.readAll());
     probe.close();
 
     QSettings settings(path, QSettings::IniFormat);
@@ -101,6 +158,25 @@ DeploymentConfig DeploymentConfig::load(const QStringList& searchList) {
         tlsValue("channel_binding",
                  {QStringLiteral("require"), QStringLiteral("prefer"), QStringLiteral("disable")});
     config.rootCert = settings.value(QStringLiteral("tls/root_cert")).toString().trimmed();
+    config.hasTlsSection = settings.childGroups().contains(QStringLiteral("tls"));
+    // A certificate authority that is not there would leave the server unverified in silence.
+    if (!config.rootCert.isEmpty() && !QFileInfo(config.rootCert).isReadable())
+        throw core::AppError(
+            QStringLiteral("Fisierul de configurare %1: tls/root_cert \"%2\" nu exista sau nu "
+                           "poate fi citit")
+                .arg(path, config.rootCert));
+    // A [tls] section that protects one connection and leaves the other open would still hand
+    // the account's password to a relay in the path.
+    if (config.hasTlsSection && config.protectsDirectory() != config.protectsCompany())
+        throw core::AppError(
+            QStringLiteral("Fisierul de configurare %1: sectiunea [tls] protejeaza doar conexiunea "
+                           "%2; adaugati tls/%3 = verify-full (cu root_cert) sau "
+                           "tls/channel_binding = require")
+                .arg(path,
+                     config.protectsDirectory() ? QStringLiteral("la directorul firmelor")
+                                                : QStringLiteral("la baza de date a firmei"),
+                     config.protectsDirectory() ? QStringLiteral("company_mode")
+                                                : QStringLiteral("directory_mode")));
     return config;
 }
 

@@ -147,5 +147,6 @@ void TdmCon::ensureConfigured() {
     }
     conZuvMob.setSettings(directory);
     conZuv.setSettings(company);
+    m_passwordProtected = config.protectsDirectory() && config.protectsCompany();
     m_configured = true;
 }

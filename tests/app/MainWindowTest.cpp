@@ -87,6 +87,34 @@ TEST_F(MainWindow, ClosingTheDialogWithoutSuccessKeepsTheLoggedOutState) {
     EXPECT_TRUE(window->ButtonLogin->isEnabled());
 }
 
+// After a login whose connections leave the account's password open to the network, the window
+// says so; with the connections protected, it says nothing.
+TEST_F(MainWindow, ALoginWithoutProtectionSaysSo) {
+    LoginWorld& world = LoginWorld::get();
+    const auto logIn = [&] {
+        pressLogin([&](TfrmLogin& d) {
+            d.Edit1->setText(world.company("sha"));
+            d.Edit2->setText(QStringLiteral("ana"));
+            d.Edit3->setText(QStringLiteral("parola"));
+            QTest::mouseClick(d.Button1, Qt::LeftButton);
+        });
+    };
+    logIn();
+    ASSERT_TRUE(loggedIn()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window->LabelTlsWarning->isVisible());
+    EXPECT_EQ(window->LabelTlsWarning->text(),
+              QStringLiteral("Parola contului zuv nu este protejata pe retea: puneti in "
+                             "wtalvera.ini, la [tls], channel_binding = require."));
+
+    dm = LoginWorld::makeConnectionModule(LoginWorld::Tls::Protected);
+    window = std::make_unique<TfMenuTalvera>(*dm);
+    dialog = &window->frmLogin();
+    window->show();
+    logIn();
+    ASSERT_TRUE(loggedIn()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(window->LabelTlsWarning->isVisible());
+}
+
 TEST_F(MainWindow, ASuccessfulLoginShowsTheDatabaseAndTheUserAsTyped) {
     LoginWorld& world = LoginWorld::get();
     pressLogin([&](TfrmLogin& d) {

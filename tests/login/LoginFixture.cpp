@@ -80,13 +80,19 @@ QString LoginWorld::company(const char* key) const {
     return {};
 }
 
-std::unique_ptr<TdmCon> LoginWorld::makeConnectionModule() {
-    return std::make_unique<TdmCon>([] {
+std::unique_ptr<TdmCon> LoginWorld::makeConnectionModule(Tls tls) {
+    return std::make_unique<TdmCon>([tls] {
         const db::ConnectionSettings s = sandboxSettings(QStringLiteral("zuv_mob"));
         login::DeploymentConfig config;
         config.directoryHost = s.host;
         config.directoryPort = s.port;
         config.password = s.password;
+        if (tls == Tls::Protected) {
+            config.hasTlsSection = true;
+            config.directorySslMode = config.companySslMode = QStringLiteral("verify-full");
+            config.rootCert = s.sslRootCert;
+            config.channelBinding = QStringLiteral("require");
+        }
         return config;
     });
 }

@@ -28,8 +28,10 @@ public:
     const ScratchDatabase& a() const { return *m_a; }
     const ScratchDatabase& b() const { return *m_b; }
 
-    // A connection module configured for the sandbox.
-    static std::unique_ptr<TdmCon> makeConnectionModule();
+    // A connection module configured for the sandbox: without a [tls] section, or with the
+    // servers' certificates verified and channel binding required.
+    enum class Tls { Absent, Protected };
+    static std::unique_ptr<TdmCon> makeConnectionModule(Tls tls = Tls::Absent);
 
 private:
     LoginWorld();

@@ -2,12 +2,18 @@
 #include "core/AppError.h"
 #include "db/DbError.h"
 #include "login/LoginFixture.h"
+#include "support/ImpostorServer.h"
 #include "support/QtPrinters.h"
 #include "support/TcpProxy.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using testing_support::LoginWorld;
 
@@ -183,6 +189,62 @@ TEST_F(LoginProcedure, TheCompanysChecksShareOneSession) {
         QStringLiteral("delete from m_firma where nume_firma = '%1'").arg(company));
 }
 
+// The company's server stops answering in the middle of the login's checks: the login ends at
+// the call time-out with the database layer's own words, which speak of no receipts.
+TEST_F(LoginProcedure, ALostAnswerDuringTheLoginSpeaksOfTheConnectionOnly) {
+    const db::ConnectionSettings server = world->a().settings();
+    testing_support::TcpProxy relay(server.host.toStdString(), server.port);
+    const QString company = world->company("sha") + QStringLiteral(" tacut");
+    testing_support::runSql(
+        testing_support::sandboxSettings(QStringLiteral("zuv_mob")),
+        QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, pw_hash_type) values "
+                       "('%1', '%2', %3, '%4', 'HashSHA2')")
+            .arg(company, server.host)
+            .arg(relay.port())
+            .arg(world->a().name()));
+    dm = std::make_unique<TdmCon>([] {
+        const db::ConnectionSettings s =
+            testing_support::sandboxSettings(QStringLiteral("zuv_mob"));
+        login::DeploymentConfig config;
+        config.directoryHost = s.host;
+        config.directoryPort = s.port;
+        config.password = s.password;
+        config.callTimeoutSeconds = 2;
+        return config;
+    });
+    dsZuvMobil = std::make_unique<db::PgQuery>(dm->conZuvMob, QStringLiteral("dsZuvMobil"));
+    TdmCon::setUpDirectoryLookup(*dsZuvMobil);
+    // The user check waits on a lock another session holds; once it is seen waiting, the relay
+    // falls silent.
+    db::PgConnection holder(QStringLiteral("holder"), db::ConnectionMode::StayConnected, server);
+    holder.execScript(QStringLiteral("begin; lock table emitent in access exclusive mode"));
+    std::atomic<bool> silenced = false;
+    std::thread watcher([&] {
+        for (int attempt = 0; attempt < 1000 && !silenced; ++attempt) {
+            if (world->a().scalar(QStringLiteral(
+                    "select count(*) from pg_stat_activity where datname = current_database() "
+                    "and wait_event_type = 'Lock' and query like '%emitent%'")) ==
+                QStringLiteral("1")) {
+                relay.silenceAfter(0);
+                silenced = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+    });
+    const QString said = attempt(company, QStringLiteral("ana"), QStringLiteral("parola"));
+    watcher.join();
+    holder.execScript(QStringLiteral("rollback"));
+    relay.stop();
+    ASSERT_TRUE(silenced) << "the check was never seen waiting";
+    EXPECT_EQ(said, QStringLiteral("db: Serverul nu a raspuns in 2 de secunde; legatura a fost "
+                                   "inchisa"));
+    EXPECT_EQ(dm->glUser, QString()) << "no login context from a failed attempt";
+    testing_support::runSql(
+        testing_support::sandboxSettings(QStringLiteral("zuv_mob")),
+        QStringLiteral("delete from m_firma where nume_firma = '%1'").arg(company));
+}
+
 struct HashCase {
     const char* company;
     const char* user;
@@ -293,6 +355,38 @@ TEST(ConnectionModule, TheDeploymentsTlsSettingsReachBothConnections) {
     EXPECT_EQ(plain.conZuvMob.settings().sslMode, db::SslMode::Require);
     EXPECT_EQ(plain.conZuv.settings().sslMode, db::SslMode::Prefer);
     EXPECT_TRUE(plain.conZuv.settings().channelBinding.isEmpty());
+}
+
+// Deployed with the example configuration as shipped, neither connection hands the account's
+// password to a relay in the network path, whether the relay refuses TLS or offers a certificate
+// of its own; without a [tls] section the module says the password is not protected.
+TEST(ConnectionModule, TheShippedConfigurationKeepsThePasswordFromARelay) {
+    using testing_support::ImpostorServer;
+    for (const ImpostorServer::Tls tls :
+         {ImpostorServer::Tls::Refused, ImpostorServer::Tls::OwnCertificate}) {
+        TdmCon dm([] {
+            return login::DeploymentConfig::load({QStringLiteral(WTALVERA_EXAMPLE_CONFIG)});
+        });
+        dm.ensureConfigured();
+        EXPECT_TRUE(dm.passwordProtected());
+        for (db::PgConnection* connection : {&dm.conZuvMob, &dm.conZuv}) {
+            QTemporaryDir dir;
+            ImpostorServer relay(tls, dir.path().toStdString());
+            db::ConnectionSettings settings = connection->settings();
+            settings.host = QStringLiteral("127.0.0.1");
+            settings.port = relay.port();
+            settings.database = QStringLiteral("zuv_mob");
+            settings.password = QStringLiteral("the-shared-password");
+            connection->setSettings(settings);
+            EXPECT_THROW(connection->exec(QStringLiteral("select 1"), {}), db::DbError);
+            EXPECT_EQ(relay.passwordsReceived(), "") << connection->name().toStdString();
+        }
+    }
+    TdmCon open([] {
+        return login::DeploymentConfig{QStringLiteral("dir.example.ro"), 0, QString()};
+    });
+    open.ensureConfigured();
+    EXPECT_FALSE(open.passwordProtected());
 }
 
 TEST(ConnectionModule, ConnectionsAsTheModuleDeclaresThem) {

@@ -37,6 +37,8 @@ public:
     QLabel* Label2 = nullptr;
     QLabel* LabelDataBase = nullptr;
     QLabel* LabelUser = nullptr;
+    // Shown after a login whose connections do not keep the account's password from the network.
+    QLabel* LabelTlsWarning = nullptr;
 
     void ButtonLoginClick();
     void ButtonTalveraClick();

@@ -34,6 +34,13 @@ struct DeploymentConfig {
     QString companySslMode{};
     QString rootCert{};
     QString channelBinding{};
+    // The file has a [tls] section with at least one setting.
+    bool hasTlsSection = false;
+
+    // Whether a relay in the network path is kept from the account's password on the connection:
+    // the server's certificate verified (verify-ca, verify-full), or channel binding required.
+    bool protectsDirectory() const;
+    bool protectsCompany() const;
 
     static constexpr const char* fileName = "wtalvera.ini";
 

@@ -28,6 +28,9 @@ public:
     // connections, once. The TLS modes are the deployment's, else require for the directory and
     // prefer for the company. Throws core::AppError when they cannot be had.
     void ensureConfigured();
+    // Whether the deployment's TLS settings keep the account's password from a relay in the
+    // network path on both connections (false until configured).
+    bool passwordProtected() const { return m_passwordProtected; }
 
     // The directory connection: stays connected once opened.
     db::PgConnection conZuvMob;
@@ -60,4 +63,5 @@ public:
 private:
     ConfigSource m_config;
     bool m_configured = false;
+    bool m_passwordProtected = false;
 };
