@@ -1,6 +1,8 @@
 #include "import/LogIntake.h"
 
+#include "db/DbError.h"
 #include "db/Transaction.h"
+#include "import/FailureMessage.h"
 #include "intake/WorkbookIntake.h"
 
 #include <QElapsedTimer>
@@ -57,10 +59,18 @@ IntakeReport LogIntake::take(const sheet::Sheet& sheet, const QString& fileName,
     db::Transaction transaction(m_connection);
     o_incasari_deb_cred_diversi_log_ins.execute();
     IntakeReport read = readBackIntake(m_connection, sheet, name);
-    if (outcome == Outcome::Keep)
-        transaction.commit();
-    else
+    if (outcome == Outcome::Keep) {
+        try {
+            transaction.commit();
+        } catch (const db::DbError& e) {
+            // The COMMIT may have reached the server before the connection failed.
+            if (e.isConnectionFailure())
+                std::throw_with_nested(OutcomeUnknown());
+            throw;
+        }
+    } else {
         transaction.rollback();
+    }
     report(Phase::Call, clock);
     return read;
 }

@@ -71,7 +71,8 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     cxGrid1->setRefreshAction(
         [this] { receipts::inAccountantWords(receipts::Action::Listing, [this] { rerunLog(); }); });
     cxGrid1->setFailureWording([](const std::exception& e) {
-        return receipts::failureMessage(e, receipts::Action::GridEdit);
+        const receipts::Worded words = receipts::worded(e, receipts::Action::GridEdit);
+        return core::AppError(words.message, words.details);
     });
 
     Panel1->resize(width(), designedPanelHeight);
@@ -176,13 +177,24 @@ void TfTalvera::ButtonImportaIncasareaClick() {
             dsLogIncasariDebCredDiversi.value(row, QStringLiteral("data_ch")).asDate(),
             dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nr_ch")).asString()));
     const receipts::LoggedReceipt receipt = receiptAt(row);
-    receipts::inAccountantWords(receipts::Action::Generation, [&] {
-        {
-            ui::BusyCursor busy;
-            m_generation.generate(m_dm.glUser, receipt.date, receipt.nr);
-        }
+    try {
+        ui::BusyCursor busy;
+        m_generation.generate(m_dm.glUser, receipt.date, receipt.nr);
+    } catch (const std::exception& e) {
+        // The log stays as it was: nothing of the row changed, or its message says to check.
+        const receipts::Worded words = receipts::worded(e, receipts::Action::Generation);
+        throw core::AppError(words.message, words.details);
+    }
+    receipts::inAccountantWords(receipts::Action::ListingAfterChange, [this] { rerunLog(); });
+}
+
+void TfTalvera::rerunLogAfterFailure() {
+    // The documents a walk made before it stopped show, as after "Opreste"; when the list cannot
+    // be read either, the grid keeps the rows it had and the failure's message says to check it.
+    try {
         rerunLog();
-    });
+    } catch (const std::exception&) {
+    }
 }
 
 void TfTalvera::ButtonImportaToateIncasarileClick() {
@@ -190,10 +202,13 @@ void TfTalvera::ButtonImportaToateIncasarileClick() {
     receipts::inAccountantWords(receipts::Action::Listing, [this] { rerunLog(); });
     if (dsLogIncasariDebCredDiversi.isEmpty())
         throw core::AppError(QStringLiteral("Nu aveti inregistrari"));
-    receipts::inAccountantWords(receipts::Action::Generation, [this] {
+    try {
         generateShownRows();
-        rerunLog();
-    });
+    } catch (...) {
+        rerunLogAfterFailure();
+        throw;
+    }
+    receipts::inAccountantWords(receipts::Action::ListingAfterChange, [this] { rerunLog(); });
 }
 
 void TfTalvera::generateShownRows() {
@@ -223,10 +238,13 @@ void TfTalvera::generateShownRows() {
     progress.setAutoReset(false);
     // Busy while a call runs, not while the walk waits for a click on "Opreste".
     std::optional<ui::BusyCursor> busy;
+    std::size_t made = 0;
+    std::size_t current = 0;
     receipts::GenerationWalk walk;
     walk.reached = [&](std::size_t k) {
         if (progress.wasCanceled())
             return false; // the rows done stay done; the final re-run shows them
+        current = k;
         cxGrid1->setCurrentModelRow(rows[k]);
         if (!receipts[k].imported)
             busy.emplace();
@@ -234,6 +252,7 @@ void TfTalvera::generateShownRows() {
     };
     walk.generated = [&](std::size_t k) {
         busy.reset();
+        ++made;
         // A modal progress dialog processes the pending events as its value is set: that is the
         // window's repaint after the call, once, and only where a call was made. The text and the
         // bar count the same thing: the rows walked past so far.
@@ -241,15 +260,21 @@ void TfTalvera::generateShownRows() {
         progress.setValue(static_cast<int>(k));
         QApplication::processEvents();
     };
-    m_generation.generateAll(m_dm.glUser, receipts, walk);
+    try {
+        m_generation.generateAll(m_dm.glUser, receipts, walk);
+    } catch (const std::exception& e) {
+        const receipts::Worded words =
+            receipts::walkFailure(e, made, receipts[current].date, receipts[current].nr);
+        throw core::AppError(words.message, words.details);
+    }
     progress.setValue(n);
 }
 
 void TfTalvera::ButtonPreluareFisierExcelClick() {
     const QString file = chooseAndLoadWorkbook();
     const receipts::IntakeReport report = sendWorkbook(file, receipts::LogIntake::Outcome::Keep);
-    // The rows are kept whatever the listing does next: its failure is told as the intake's.
-    receipts::inAccountantWords(receipts::Action::Intake, [this] { rerunLog(); });
+    // The rows are kept whatever the listing does next.
+    receipts::inAccountantWords(receipts::Action::ListingAfterChange, [this] { rerunLog(); });
     const QString details =
         report.problemCount() > 0 ? receipts::reportDetails(report, m_listedFrom) : QString();
     ui::showInformation(this, QStringLiteral("Fisierul Excel a fost preluat."), details);
@@ -295,9 +320,10 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file,
         Panel2->show();
         if (const auto* cell = dynamic_cast<const intake::IntakeError*>(&e))
             dxSpreadSheet1->selectCell(cell->column(), cell->row());
-        throw core::AppError(intake::refusalMessage(receipts::failureMessage(
+        const receipts::Worded words = receipts::worded(
             e, outcome == receipts::LogIntake::Outcome::Keep ? receipts::Action::Intake
-                                                             : receipts::Action::DryRun)));
+                                                             : receipts::Action::DryRun);
+        throw core::AppError(intake::refusalMessage(words.message), words.details);
     }
 }
 

@@ -2,8 +2,9 @@
 
 namespace core {
 
-AppError::AppError(const QString& message)
+AppError::AppError(const QString& message, QString details)
     : std::runtime_error(message.toStdString())
-    , m_message(message) {}
+    , m_message(message)
+    , m_details(std::move(details)) {}
 
 } // namespace core

@@ -32,8 +32,9 @@ QByteArray optionWord(const QString& text) {
 
 // libpq's own failure text (connection failures) made one line a person reads: without the
 // server's severity tags ("FATAL:  ") and the CONTEXT lines that name the server's functions,
-// which tell a person nothing the message does not, its lines joined as sentences and no tabs.
-QString libpqMessage(const PGconn* conn) {
+// which tell a person nothing the message does not, its lines joined as sentences, no tabs, and
+// no line twice (libpq repeats a lost connection's sentence when several calls noticed it).
+QString oneLine(const QString& text) {
     static const QRegularExpression severity(QStringLiteral("\\b(?:FATAL|PANIC|ERROR):  "));
     static const QStringList contextLines = {
         QStringLiteral("PL/pgSQL "),      QStringLiteral("SQL statement"),
@@ -41,8 +42,7 @@ QString libpqMessage(const PGconn* conn) {
         QStringLiteral("JSON data"),      QStringLiteral("parallel worker")};
     QStringList kept;
     bool inContext = false;
-    for (QString line :
-         QString::fromUtf8(PQerrorMessage(conn)).remove(severity).split(QLatin1Char('\n'))) {
+    for (QString line : QString(text).remove(severity).split(QLatin1Char('\n'))) {
         line = line.replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed();
         if (line.isEmpty())
             continue;
@@ -59,12 +59,17 @@ QString libpqMessage(const PGconn* conn) {
         if (last != QLatin1Char('.') && last != QLatin1Char('?') && last != QLatin1Char('!') &&
             last != QLatin1Char(':'))
             line += QLatin1Char('.');
-        kept << line;
+        if (!kept.contains(line))
+            kept << line;
     }
     QString message = kept.join(QLatin1Char(' '));
     if (message.endsWith(QLatin1Char('.')))
         message.chop(1); // the message box adds its own full stop
     return message;
+}
+
+QString libpqMessage(const PGconn* conn) {
+    return oneLine(QString::fromUtf8(PQerrorMessage(conn)));
 }
 
 void ignoreNotice(void*, const char*) {}
@@ -154,6 +159,12 @@ void PgConnection::connect() {
     // another session's lock gives up after the set time rather than freezing the window.
     QByteArray options = QByteArrayLiteral("-c DateStyle=ISO,YMD -c lock_timeout=") +
                          QByteArray::number(qint64{m_settings.lockTimeoutSeconds} * 1000);
+    // A session this client gave up on inside a transaction (its call timed out on a path that
+    // went silent) is ended by the server before the client's own time-out would run out again,
+    // rather than holding its locks until the network notices.
+    options +=
+        " -c idle_in_transaction_session_timeout=" +
+        QByteArray::number(std::max<qint64>(500, qint64{m_settings.callTimeoutSeconds} * 500));
     for (const auto& [name, value] : m_settings.sessionOptions)
         options += " -c " + optionWord(name) + '=' + optionWord(value);
     add("options", options);
@@ -273,7 +284,10 @@ ResultSet PgConnection::read(const QString& positionalSql, const std::vector<Par
 ResultSet PgConnection::execScript(const QString& sql) {
     if (!m_session)
         connect();
-    return collect(PQexec(m_session->conn.get(), sql.toUtf8().constData()));
+    // Under the call time-out too, as every statement.
+    if (!PQsendQuery(m_session->conn.get(), sql.toUtf8().constData()))
+        return collect(nullptr);
+    return collect(awaitResult());
 }
 
 ResultSet PgConnection::collect(void* rawResult) {
@@ -287,13 +301,15 @@ ResultSet PgConnection::collect(void* rawResult) {
             message = QString::fromUtf8(PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY));
             sqlState = QString::fromUtf8(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
         }
+        const bool lost = PQstatus(conn) != CONNECTION_OK;
         if (message.isEmpty())
             message = libpqMessage(conn);
+        else if (sqlState.isEmpty() || lost)
+            message = oneLine(message); // libpq's own text, not the server's
         message = message.trimmed();
         if (sqlState == QLatin1String("55P03")) // lock_not_available: the lock time-out ran out
             message = QStringLiteral("Datele sunt folosite acum de alta sesiune; instructiunea a "
                                      "fost oprita dupa timpul de asteptare");
-        const bool lost = PQstatus(conn) != CONNECTION_OK;
         if (lost)
             disconnect();
         else

@@ -177,7 +177,7 @@ void GridView::report(std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
-            error = std::make_exception_ptr(core::AppError(m_wording(e)));
+            error = std::make_exception_ptr(m_wording(e));
         } catch (...) {
         }
     }

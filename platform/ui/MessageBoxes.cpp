@@ -1,5 +1,6 @@
 #include "ui/MessageBoxes.h"
 
+#include "core/AppError.h"
 #include "core/MessageText.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,12 @@ class WidgetMessageBoxes final : public MessageBoxes {
 public:
     void error(QWidget* parent, const QString& text) override {
         QMessageBox::critical(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    }
+    void errorWithDetails(QWidget* parent, const QString& text, const QString& details) override {
+        QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text,
+                        QMessageBox::Ok, parent);
+        box.setDetailedText(details);
+        box.exec();
     }
     void information(QWidget* parent, const QString& text) override {
         QMessageBox::information(parent, QCoreApplication::applicationName(), text,
@@ -46,7 +53,12 @@ void MessageBoxes::install(MessageBoxes* boxes) {
 }
 
 void showError(QWidget* parent, const std::exception& error) {
-    MessageBoxes::current().error(parent, core::displayText(core::innermostMessage(error)));
+    const QString text = core::displayText(core::innermostMessage(error));
+    const auto* app = dynamic_cast<const core::AppError*>(&error);
+    if (app && !app->details().isEmpty())
+        MessageBoxes::current().errorWithDetails(parent, text, app->details());
+    else
+        MessageBoxes::current().error(parent, text);
 }
 
 void showInformation(QWidget* parent, const QString& text) {

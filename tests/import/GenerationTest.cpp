@@ -204,13 +204,17 @@ TEST_F(Generation, AServerErrorStopsTheWalkAtThatRow) {
                                "where nr_ch_inc = 'R02'"));
     importAll();
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Incasarea din ")));
+    // How many documents were made, where the walk stopped, and the server's reason.
+    EXPECT_TRUE(boxes.errors.front().startsWith(
+        QStringLiteral("A fost generat un document, apoi generarea s-a oprit la incasarea din ")))
+        << boxes.errors.front().toStdString();
+    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral(" cu numarul R02. Incasarea din ")));
     EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("cu numarul R02 are probleme")));
     EXPECT_EQ(documents(), QStringLiteral("R01"))
         << "the rows after the failed one are not attempted";
-    // No final re-run: the grid still shows the state before the walk (with R02's problem,
-    // fetched by the first re-run) and R01 without its document.
-    EXPECT_TRUE(log().value(rowOf(QStringLiteral("R01")), QStringLiteral("nr_ch")).isNull());
+    // The list is read again, as after "Opreste": R01 shows the document it has.
+    EXPECT_EQ(log().value(rowOf(QStringLiteral("R01")), QStringLiteral("nr_ch")).asString(),
+              QStringLiteral("R01"));
     EXPECT_EQ(log().value(rowOf(QStringLiteral("R02")), QStringLiteral("err_ins_zuv")).asString(),
               QStringLiteral("Problema."));
 }

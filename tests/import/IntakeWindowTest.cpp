@@ -374,9 +374,17 @@ TEST_F(IntakeWindow, AConnectionEndedDuringTheCallRecordsNothingAndTheNextAttemp
     holder.execScript(QStringLiteral("rollback"));
     ASSERT_TRUE(ended) << "the call was never seen waiting";
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().startsWith(
-        QStringLiteral("Err - terminating connection due to administrator command")))
-        << boxes.errors.front().toStdString();
+    // What happened and what was kept in one sentence; the server's own words behind it, once.
+    EXPECT_EQ(boxes.errors.front(),
+              QStringLiteral("Err - Legatura cu serverul s-a pierdut. Nimic nu a fost "
+                             "inregistrat; fisierul poate fi preluat din nou."));
+    ASSERT_EQ(boxes.errorDetails.size(), 1);
+    const QString details = boxes.errorDetails.front();
+    EXPECT_TRUE(
+        details.startsWith(QStringLiteral("terminating connection due to administrator command")))
+        << details.toStdString();
+    for (const QString& sentence : details.split(QStringLiteral(". ")))
+        EXPECT_EQ(details.count(sentence), 1) << details.toStdString();
     EXPECT_EQ(logRows(), 0);
     EXPECT_TRUE(boxes.informations.isEmpty());
 

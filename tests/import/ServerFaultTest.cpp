@@ -81,7 +81,7 @@ protected:
             .toInt();
     }
     db::PgQuery& log() { return window->dsLogIncasariDebCredDiversi; }
-    // The message a refused connection to the relay shows.
+    // The technical text of a refused connection to the relay.
     bool isRefusal(const QString& message) const {
         return message.contains(QStringLiteral("port %1 failed").arg(server.port())) &&
                message.contains(QStringLiteral("refused"));
@@ -101,7 +101,10 @@ TEST_F(ServerFault, StoppedBeforeCauta) {
     server.stop();
     cauta();
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(isRefusal(boxes.errors.front())) << boxes.errors.front().toStdString();
+    EXPECT_EQ(boxes.errors.front(), QStringLiteral("Serverul nu poate fi contactat. Nimic nu a "
+                                                   "fost schimbat; apasati din nou \"Cauta\""));
+    ASSERT_EQ(boxes.errorDetails.size(), 1);
+    EXPECT_TRUE(isRefusal(boxes.errorDetails.front())) << boxes.errorDetails.front().toStdString();
     EXPECT_EQ(log().recordCount(), 0);
 
     server.start();
@@ -125,8 +128,11 @@ TEST_F(ServerFault, ASilentServerEndsAtTheTimeOutAndTheWindowGoesOn) {
     cauta();
     EXPECT_LT(clock.elapsed(), 10000);
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("timeout expired")))
+    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Serverul nu poate fi contactat.")))
         << boxes.errors.front().toStdString();
+    ASSERT_EQ(boxes.errorDetails.size(), 1);
+    EXPECT_TRUE(boxes.errorDetails.front().contains(QStringLiteral("timeout expired")))
+        << boxes.errorDetails.front().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(log().isOpen());
 
@@ -138,8 +144,9 @@ TEST_F(ServerFault, ASilentServerEndsAtTheTimeOutAndTheWindowGoesOn) {
 }
 
 // A relay that falls silent in the middle of the intake's call, the connection left open: the
-// call ends at the call time-out (2 s here) with a message, nothing is recorded, and the workbook
-// goes in once the path works again.
+// call ends at the call time-out (2 s here) with a message, nothing is recorded, and the server
+// ends the session the client gave up on inside its transaction, so that the workbook goes in by
+// another path at once instead of waiting on the abandoned session's locks.
 TEST_F(ServerFault, ASilentRelayEndsTheIntakeAtTheCallTimeOut) {
     db::ConnectionSettings settings = dm.conZuv.settings();
     settings.callTimeoutSeconds = 2;
@@ -174,17 +181,65 @@ TEST_F(ServerFault, ASilentRelayEndsTheIntakeAtTheCallTimeOut) {
     EXPECT_EQ(
         boxes.errors.front(),
         QStringLiteral("Err - Serverul nu a raspuns in 2 de secunde; legatura a fost inchisa. "
-                       "Verificati lista incasarilor inainte de a relua operatia."));
+                       "Nimic nu a fost inregistrat; fisierul poate fi preluat din nou."));
     EXPECT_TRUE(boxes.informations.isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    server.stop(); // the silent connections end with it
     EXPECT_EQ(logRows(), 10) << "nothing recorded";
 
-    server.silenceAfter(UINT64_MAX);
-    server.start();
+    // The silent path stays open; the next intake goes straight to the server. It would wait on
+    // the abandoned session's lock for the whole lock time-out and fail, were that session kept.
+    settings.port = scratch.settings().port;
+    dm.conZuv.setSettings(settings);
     takeIn(book());
     EXPECT_EQ(boxes.errors.size(), 1) << boxes.errors.back().toStdString();
     EXPECT_EQ(logRows(), 11);
+    server.stop(); // the silent connections end with it
+}
+
+// The connection is cut while the intake's COMMIT is under way on the server, which then commits:
+// the message says the rows may have been recorded and to list them before taking the workbook
+// in again; they were.
+TEST_F(ServerFault, CutDuringTheCommitSaysTheRowsMayBeRecorded) {
+    cauta();
+    ASSERT_EQ(log().recordCount(), 10);
+    // The COMMIT waits, on the server, for a lock the test holds.
+    scratch.run(QStringLiteral(
+        "create function wait_at_commit() returns trigger language plpgsql as $$ begin "
+        "perform pg_advisory_xact_lock(4242); return null; end $$; "
+        "create constraint trigger wait_at_commit after insert on log_incasari_deb_cred_diversi "
+        "deferrable initially deferred for each row execute function wait_at_commit()"));
+    db::PgConnection holder(QStringLiteral("holder"), db::ConnectionMode::StayConnected,
+                            scratch.settings());
+    holder.execScript(QStringLiteral("select pg_advisory_lock(4242)"));
+    std::atomic<bool> cut = false;
+    std::thread cutter([&] {
+        for (int attempt = 0; attempt < 1000 && !cut; ++attempt) {
+            if (scratch.scalar(QStringLiteral(
+                    "select count(*) from pg_stat_activity where datname = current_database() "
+                    "and wait_event_type = 'Lock' and query = 'COMMIT'")) == QStringLiteral("1")) {
+                server.stop();
+                cut = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+    });
+    takeIn(book());
+    cutter.join();
+    holder.execScript(QStringLiteral("select pg_advisory_unlock(4242)"));
+    ASSERT_TRUE(cut) << "the COMMIT was never seen waiting";
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_EQ(boxes.errors.front(),
+              QStringLiteral("Err - Legatura cu serverul s-a pierdut. Preluarea era in curs de "
+                             "confirmare: nu se stie daca randurile au fost inregistrate. Apasati "
+                             "\"Cauta\" si verificati lista incasarilor inainte de a prelua "
+                             "fisierul din nou."));
+    EXPECT_TRUE(boxes.informations.isEmpty());
+    // The server went on with the COMMIT once the lock was free.
+    int rows = 0;
+    for (int attempt = 0; attempt < 500 && (rows = logRows()) == 10; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(rows, 11) << "the rows were recorded, as the message allowed";
 }
 
 TEST_F(ServerFault, StoppedBetweenCautaAndTheIntake) {
@@ -193,7 +248,11 @@ TEST_F(ServerFault, StoppedBetweenCautaAndTheIntake) {
     server.stop();
     takeIn(book());
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(isRefusal(boxes.errors.front())) << boxes.errors.front().toStdString();
+    EXPECT_EQ(boxes.errors.front(),
+              QStringLiteral("Err - Serverul nu poate fi contactat. Nimic nu a fost inregistrat; "
+                             "fisierul poate fi preluat din nou."));
+    ASSERT_EQ(boxes.errorDetails.size(), 1);
+    EXPECT_TRUE(isRefusal(boxes.errorDetails.front())) << boxes.errorDetails.front().toStdString();
     EXPECT_EQ(logRows(), 10) << "nothing recorded";
     EXPECT_TRUE(boxes.informations.isEmpty());
 
@@ -220,11 +279,24 @@ TEST_F(ServerFault, StoppedDuringTheAllRowsGeneration) {
     EXPECT_GE(made, 2);
     EXPECT_LT(made, 10) << "the walk stopped at the fault";
     ASSERT_EQ(boxes.errors.size(), 1);
-    // The walk keeps one session: the fault ends it (or, between calls, refuses the next one).
+    // How many documents were made and what became of the one under way, in one sentence; the
+    // technical text of the fault (the walk keeps one session: the fault ends it, or, between
+    // calls, refuses the next one) behind it, each of its sentences once.
     const QString& fault = boxes.errors.front();
-    EXPECT_TRUE(isRefusal(fault) || fault.contains(QStringLiteral("EOF detected")) ||
-                fault.contains(QStringLiteral("closed the connection")))
+    EXPECT_TRUE(fault.startsWith(QStringLiteral("Au fost generate ")) &&
+                (fault.contains(QStringLiteral(". Legatura cu serverul s-a pierdut. Nu se stie "
+                                               "daca documentul a fost facut; verificati lista "
+                                               "incasarilor inainte de a relua operatia.")) ||
+                 fault.contains(QStringLiteral(". Serverul nu poate fi contactat. Nimic nu a "
+                                               "fost schimbat."))))
         << fault.toStdString();
+    ASSERT_EQ(boxes.errorDetails.size(), 1);
+    const QString& technical = boxes.errorDetails.front();
+    EXPECT_TRUE(isRefusal(technical) || technical.contains(QStringLiteral("EOF detected")) ||
+                technical.contains(QStringLiteral("closed the connection")))
+        << technical.toStdString();
+    for (const QString& sentence : technical.split(QStringLiteral(". ")))
+        EXPECT_EQ(technical.count(sentence), 1) << technical.toStdString();
     // The documents made before the fault are whole: each pays its receipt's invoice.
     EXPECT_EQ(scratch.scalar(
                   QStringLiteral("select count(*) from doc r join doc f on f.id = r.doc_platit_id "

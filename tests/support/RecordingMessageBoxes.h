@@ -29,6 +29,13 @@ public:
         if (m_echo != Echo::Nothing)
             std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }
+    // Recorded as an error, its details kept beside it.
+    void errorWithDetails(QWidget* parent, const QString& text, const QString& details) override {
+        error(parent, text);
+        errorDetails << details;
+        if (m_echo != Echo::Nothing)
+            std::fprintf(stderr, "%s\n", qPrintable(details));
+    }
     void information(QWidget*, const QString& text) override {
         informations << text;
         if (m_echo == Echo::Everything)
@@ -51,6 +58,7 @@ public:
     }
 
     QStringList errors;
+    QStringList errorDetails;
     QStringList informations;
     QStringList informationDetails;
     QStringList questions;

@@ -33,7 +33,8 @@ public:
 
     // Checks the workbook's header, sends its rows under `fileName` (the name the payload
     // carries) and returns what the server recorded. Throws IntakeError for the workbook's shape
-    // (nothing sent), db::DbError for a refusal of the server (nothing kept).
+    // (nothing sent), db::DbError for a refusal of the server or a failed connection (nothing
+    // kept), OutcomeUnknown around the db::DbError when the connection failed during the COMMIT.
     IntakeReport take(const sheet::Sheet& sheet, const QString& fileName, Outcome outcome);
 
     // The log function, on the connection given.

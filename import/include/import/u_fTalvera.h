@@ -76,6 +76,7 @@ private:
     void requireLogListed() const;
     bool isImported(int row) const;
     receipts::LoggedReceipt receiptAt(int row) const;
+    void rerunLogAfterFailure();
     void generateShownRows();
     QString chooseAndLoadWorkbook();
     void loadPreview(const QString& file);

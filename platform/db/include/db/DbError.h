@@ -22,6 +22,8 @@ public:
 
     // Class 08 (connection exception), or a session that broke (the server ended it, say).
     bool isConnectionFailure() const;
+    // A session that broke or was given up while in use (not a connection that never opened).
+    bool isConnectionLost() const { return m_connectionLost; }
     // The call time-out ran out (see timedOut); 0 otherwise.
     int timeoutSeconds() const { return m_timeoutSeconds; }
     // Lock_not_available: a statement waited for another session's lock longer than allowed.

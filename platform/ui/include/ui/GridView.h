@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppError.h"
 #include "ui/GridStyleSheet.h"
 
 #include <QWidget>
@@ -33,9 +34,9 @@ public:
     void setStyleSheetOf(const GridStyleSheet& sheet);
     // What the refresh button does (the window re-runs its query).
     void setRefreshAction(std::function<void()> action) { m_refresh = std::move(action); }
-    // The text the grid shows for a failure of its edits and commands; their own message when
-    // none is set.
-    using FailureWording = std::function<QString(const std::exception&)>;
+    // What the grid shows for a failure of its edits and commands; their own message when none
+    // is set.
+    using FailureWording = std::function<core::AppError(const std::exception&)>;
     void setFailureWording(FailureWording wording) { m_wording = std::move(wording); }
 
     // The current row, as a row of the model (-1 when none), and the rows as shown: in the grid's

@@ -14,6 +14,8 @@ public:
 
     // A modal box with an OK button and an error icon; `text` is shown as given.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // The same box, with `details` behind its "Show Details..." button.
+    virtual void errorWithDetails(QWidget* parent, const QString& text, const QString& details) = 0;
     // A modal box with an OK button.
     virtual void information(QWidget* parent, const QString& text) = 0;
     // The same box, with `details` behind its "Show Details..." button.
@@ -29,7 +31,7 @@ public:
 };
 
 // What the error box of a failed handler shows for an error: the innermost message with the
-// display full stop.
+// display full stop, and an application error's details behind "Show Details...".
 void showError(QWidget* parent, const std::exception& error);
 void showInformation(QWidget* parent, const QString& text);
 // The information box with details; without details, exactly the plain one.
