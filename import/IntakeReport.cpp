@@ -110,9 +110,13 @@ QString whyNotListed(const RecordedRow& row, const QDate& listedFrom) {
 // The statement that reads back the rows the current transaction recorded (whatever
 // subtransactions the function used), in the order they were stored.
 QString recordedRowsSql() {
-    // A row is this transaction's when its inserting transaction is this one or one of its
-    // subtransactions: their status is "in progress" to this session alone. The row's 32-bit xmin
-    // is made whole against this transaction's own id (a row's inserter lies within 2^31 of it).
+    // Only rows recorded since this transaction began are looked at (data_log, through its index):
+    // the server stamps a row with the start of the transaction that records it, or later, so
+    // their inserters are recent. Of those, a row is this transaction's when its inserter is this
+    // transaction or one of its subtransactions: their status is "in progress" to this session
+    // alone. The row's 32-bit xmin is made whole against this transaction's own id (a recent
+    // inserter lies within 2^31 of it), and only for those rows: a frozen row from more than 2^31
+    // transactions ago would be placed in the future, where the status cannot be asked.
     QString columns = QStringLiteral("l.") + QLatin1String(intake::workbookLayout[0].logColumn);
     for (const intake::LayoutColumn& column : keptColumns())
         columns += QStringLiteral(", l.") + QLatin1String(column.logColumn);
@@ -122,11 +126,10 @@ QString recordedRowsSql() {
            columns +
            QStringLiteral(" FROM log_incasari_deb_cred_diversi l CROSS JOIN me "
                           "CROSS JOIN LATERAL (SELECT me.xid + ((l.xmin::text::bigint - me.xid) % "
-                          "4294967296 + "
-                          "6442450944) % 4294967296 "
-                          "- 2147483648 AS xid) inserter "
-                          "WHERE inserter.xid >= 3 AND pg_xact_status(inserter.xid::text::xid8) = "
-                          "'in progress' "
+                          "4294967296 + 6442450944) % 4294967296 - 2147483648 AS xid) inserter "
+                          "WHERE l.data_log >= LOCALTIMESTAMP "
+                          "AND CASE WHEN l.data_log >= LOCALTIMESTAMP AND inserter.xid >= 3 "
+                          "THEN pg_xact_status(inserter.xid::text::xid8) = 'in progress' END "
                           "ORDER BY l.ctid");
 }
 

@@ -275,8 +275,11 @@ void TfTalvera::ButtonPreluareFisierExcelClick() {
     const receipts::IntakeReport report = sendWorkbook(file, receipts::LogIntake::Outcome::Keep);
     // The rows are kept whatever the listing does next.
     receipts::inAccountantWords(receipts::Action::ListingAfterChange, [this] { rerunLog(); });
-    const QString details =
-        report.problemCount() > 0 ? receipts::reportDetails(report, m_listedFrom) : QString();
+    // Details when rows have problems, or when the server recorded another number of rows than
+    // were sent (the details say both counts).
+    const QString details = report.problemCount() > 0 || report.recorded.size() != report.sentRows
+                                ? receipts::reportDetails(report, m_listedFrom)
+                                : QString();
     ui::showInformation(this, QStringLiteral("Fisierul Excel a fost preluat."), details);
 }
 

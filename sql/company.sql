@@ -331,6 +331,9 @@ CREATE INDEX log_incasari_data_nr15_idx ON log_incasari_deb_cred_diversi
 -- The receipts without problems of an invoice number, which may still be waiting for their
 -- documents: what an intake counts as paid already before it weighs a new receipt of it.
 CREATE INDEX log_incasari_fact_idx ON log_incasari_deb_cred_diversi (nr_fact_zuv) WHERE err_ins_zuv IS NULL;
+-- The rows recorded since a moment: the client reads back what its intake recorded among them,
+-- whatever the size of the log.
+CREATE INDEX log_incasari_data_log_idx ON log_incasari_deb_cred_diversi (data_log);
 
 -- Every intake writes this row once, so that under an isolation level that keeps one snapshot for
 -- the whole transaction, an intake that another one overtook fails instead of missing its rows.

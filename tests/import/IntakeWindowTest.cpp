@@ -394,6 +394,25 @@ TEST_F(IntakeWindow, AConnectionEndedDuringTheCallRecordsNothingAndTheNextAttemp
     EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("Fisierul Excel a fost preluat.")});
 }
 
+// A server that records fewer rows than it was sent: the closing message's details say so, though
+// no recorded row has a problem.
+TEST_F(IntakeWindow, FewerRowsRecordedThanSentAreToldInTheDetails) {
+    scratch.run(QStringLiteral(
+        "create or replace function o_incasari_deb_cred_diversi_log_ins(pjsonincasdebcred text) "
+        "returns integer language plpgsql as $$ begin insert into log_incasari_deb_cred_diversi "
+        "(data_ch_inc, nr_ch_inc, suma_incasata, moneda, nr_fact_zuv, nume_fisier) values "
+        "('2026-02-01', 'CH1', 1, 'RON', 'F1', 'unul.xlsx'); return 1; end $$"));
+    cauta();
+    takeIn(book("unul.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1") +
+                                 receiptRow(3, "02.02.2026", "CH2", "2", "P", "F1")));
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("Fisierul Excel a fost preluat.")});
+    ASSERT_EQ(boxes.informationDetails.size(), 1);
+    EXPECT_TRUE(boxes.informationDetails.front().contains(
+        QStringLiteral("Randuri trimise: 2; inregistrate de server: 1.")))
+        << boxes.informationDetails.front().toStdString();
+}
+
 } // namespace
 
 namespace {
