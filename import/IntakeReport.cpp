@@ -168,57 +168,113 @@ std::size_t IntakeReport::problemCount() const {
                       [](const RecordedRow& r) { return !r.problem.isEmpty(); }));
 }
 
+namespace {
+
+// The workbook's data rows by the texts the server keeps as sent, each handed out once, in
+// workbook order. It holds a hash and a row number for each row, not their texts: a recorded
+// row's texts are compared in full with the candidate row's own cells before it is taken.
+class SheetRowFinder {
+public:
+    SheetRowFinder(const sheet::Sheet& sheet, const std::string& fileName)
+        : m_sheet(sheet)
+        , m_file(QString::fromStdString(fileName)) {
+        for (const sheet::Row& row : sheet.rows()) {
+            if (row.number >= 2)
+                m_rows.push_back({qHash(keyOfRow(row.number)), row.number});
+        }
+        // By hash, then in workbook order within a hash.
+        std::sort(m_rows.begin(), m_rows.end());
+        m_taken.assign(m_rows.size(), false);
+        m_firstFree.resize(m_rows.size());
+        for (std::size_t i = 0; i < m_firstFree.size(); ++i)
+            m_firstFree[i] = static_cast<std::uint32_t>(i);
+    }
+
+    // The first workbook row not yet handed out whose texts are `kept`; 0 when there is none.
+    std::uint32_t take(const QStringList& kept) {
+        const QString key = keyOf(kept);
+        const std::size_t hash = qHash(key);
+        const auto group = std::equal_range(
+            m_rows.begin(), m_rows.end(), std::pair<std::size_t, std::uint32_t>{hash, 0},
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (group.first == group.second)
+            return 0;
+        const std::size_t start = static_cast<std::size_t>(group.first - m_rows.begin());
+        const std::size_t end = static_cast<std::size_t>(group.second - m_rows.begin());
+        // Rows before the group's first free one are all taken; skipping them keeps a workbook
+        // of many identical rows from being walked again at every recorded row.
+        std::uint32_t& firstFree = m_firstFree[start];
+        for (std::size_t i = firstFree; i < end; ++i) {
+            if (m_taken[i] || keyOfRow(m_rows[i].second) != key)
+                continue;
+            m_taken[i] = true;
+            while (firstFree < end && m_taken[firstFree])
+                ++firstFree;
+            return m_rows[i].second;
+        }
+        return 0;
+    }
+
+private:
+    QString keyOfRow(std::uint32_t row) const {
+        QStringList kept;
+        for (const intake::LayoutColumn& column : keptColumns())
+            kept << cellText(m_sheet, row, column.column);
+        kept << m_file;
+        return keyOf(kept);
+    }
+
+    const sheet::Sheet& m_sheet;
+    QString m_file;
+    std::vector<std::pair<std::size_t, std::uint32_t>> m_rows;
+    std::vector<bool> m_taken;
+    std::vector<std::uint32_t> m_firstFree; // read at each group's first index
+};
+
+} // namespace
+
 void placeOnSheet(std::vector<RecordedRow>& recorded,
                   const std::vector<std::vector<QString>>& texts, const sheet::Sheet& sheet,
                   const std::string& fileName) {
-    const QString file = QString::fromStdString(fileName);
-    QHash<QString, std::deque<std::uint32_t>> rowsByKey;
-    for (const sheet::Row& row : sheet.rows()) {
-        if (row.number < 2)
-            continue;
-        QStringList kept;
-        for (const intake::LayoutColumn& column : keptColumns())
-            kept << cellText(sheet, row.number, column.column);
-        kept << file;
-        rowsByKey[keyOf(kept)].push_back(row.number);
-    }
+    SheetRowFinder finder(sheet, fileName);
     for (std::size_t i = 0; i < recorded.size(); ++i) {
         QStringList kept;
         for (const QString& t : texts[i])
             kept << t;
-        auto found = rowsByKey.find(keyOf(kept));
-        if (found == rowsByKey.end() || found->empty())
-            continue;
-        recorded[i].sheetRow = found->front();
-        found->pop_front();
+        recorded[i].sheetRow = finder.take(kept);
     }
 }
 
 IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sheet,
-                            const std::string& fileName) {
-    const db::ResultSet result = connection.exec(recordedRowsSql(), {});
+                            const std::string& fileName, const QDate& listedFrom) {
     IntakeReport report;
     for (const sheet::Row& row : sheet.rows()) {
         if (row.number >= 2)
             ++report.sentRows;
     }
+    SheetRowFinder finder(sheet, fileName);
     // The date first, then the kept texts (the receipt number first of them) and the file's name,
-    // then the problem.
+    // then the problem. Each row is tied to its workbook row as it arrives (a clean row, too, takes
+    // its workbook row, so that the rows after it are tied right); only the rows to show are kept.
     const std::size_t keptCount = keptColumns().size() + 1;
-    std::vector<std::vector<QString>> texts;
-    for (const db::ResultSet::Row& row : result.rows) {
+    connection.execEach(recordedRowsSql(), {}, [&](const db::ResultSet::Row& row) {
+        ++report.recordedRows;
+        QStringList kept;
+        for (std::size_t c = 1; c <= keptCount; ++c)
+            kept << row[c].value_or(QString());
+        const std::uint32_t sheetRow = finder.take(kept);
+        if (sheetRow == 0)
+            ++report.unplacedRows;
         RecordedRow recorded;
         if (row[0])
             recorded.date = QDate::fromString(*row[0], Qt::ISODate);
-        recorded.nr = row[1].value_or(QString());
         recorded.problem = row[keptCount + 1].value_or(QString());
-        std::vector<QString> kept;
-        for (std::size_t c = 1; c <= keptCount; ++c)
-            kept.push_back(row[c].value_or(QString()));
-        texts.push_back(std::move(kept));
+        if (recorded.problem.isEmpty() && isListed(recorded, listedFrom))
+            return;
+        recorded.nr = row[1].value_or(QString());
+        recorded.sheetRow = sheetRow;
         report.recorded.push_back(std::move(recorded));
-    }
-    placeOnSheet(report.recorded, texts, sheet, fileName);
+    });
     return report;
 }
 
@@ -242,10 +298,10 @@ QString reportDetails(const IntakeReport& report, const QDate& listedFrom) {
         lines << QStringLiteral("%1, incasarea %2: %3")
                      .arg(where, row->nr, noteFor(*row, listedFrom));
     }
-    if (report.recorded.size() != report.sentRows)
+    if (report.recordedRows != report.sentRows)
         lines << QStringLiteral("Randuri trimise: %1; inregistrate de server: %2.")
                      .arg(report.sentRows)
-                     .arg(report.recorded.size());
+                     .arg(report.recordedRows);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -255,11 +311,11 @@ QString dryRunSummary(const IntakeReport& report, const QDate& listedFrom) {
     const std::size_t problems = report.problemCount();
     if (problems == 0)
         text << QStringLiteral("Toate cele %1 randuri ar fi preluate fara probleme.")
-                    .arg(report.recorded.size());
+                    .arg(report.recordedRows);
     else
         text << QStringLiteral("Din %1 randuri, %2 ar fi preluate cu probleme; sunt marcate in "
                                "fisierul afisat.")
-                    .arg(report.recorded.size())
+                    .arg(report.recordedRows)
                     .arg(problems);
     const auto undated = std::count_if(report.recorded.begin(), report.recorded.end(),
                                        [](const RecordedRow& r) { return !r.date.isValid(); });
@@ -275,14 +331,12 @@ QString dryRunSummary(const IntakeReport& report, const QDate& listedFrom) {
         text << QStringLiteral("%1 au data inainte de %2: nu apar in lista de la aceasta data.")
                     .arg(early)
                     .arg(dateText(listedFrom));
-    const auto unplaced = std::count_if(report.recorded.begin(), report.recorded.end(),
-                                        [](const RecordedRow& r) { return r.sheetRow == 0; });
-    if (unplaced > 0)
+    if (report.unplacedRows > 0)
         text << QStringLiteral("%1 nu au putut fi legate de un rand din fisier; vedeti detaliile.")
-                    .arg(unplaced);
-    if (report.recorded.size() != report.sentRows)
+                    .arg(report.unplacedRows);
+    if (report.recordedRows != report.sentRows)
         text << QStringLiteral("Serverul ar inregistra %1 randuri din cele %2 trimise.")
-                    .arg(report.recorded.size())
+                    .arg(report.recordedRows)
                     .arg(report.sentRows);
     return text.join(QLatin1Char('\n'));
 }

@@ -36,29 +36,36 @@ LogIntake::LogIntake(db::PgConnection& connection)
         QStringLiteral("SELECT * FROM o_incasari_deb_cred_diversi_log_ins(:pjsonincasdebcred)"));
 }
 
-IntakeReport LogIntake::take(const sheet::Sheet& sheet, const QString& fileName, Outcome outcome) {
+IntakeReport LogIntake::take(const sheet::Sheet& sheet, const QString& fileName, Outcome outcome,
+                             const QDate& listedFrom) {
     QElapsedTimer clock;
     clock.start();
     intake::checkHeader(sheet);
     const std::string name = fileName.toStdString();
-    // The payload goes to the server as the UTF-8 it was built in.
+    // The call reads the payload where it was built (its bytes end in a NUL), not a copy of
+    // hundreds of megabytes, and lets go of it as soon as the server has it.
+    std::string payload = intake::buildPayload(sheet, name);
+    const auto dropPayload = [&] {
+        o_incasari_deb_cred_diversi_log_ins.setParam(QStringLiteral("pJsonIncasDebCred"),
+                                                     db::ParamValue::null(db::FieldKind::LongText));
+        std::string().swap(payload);
+    };
     o_incasari_deb_cred_diversi_log_ins.setParam(
         QStringLiteral("pJsonIncasDebCred"),
-        db::ParamValue::longTextUtf8(QByteArray::fromStdString(intake::buildPayload(sheet, name))));
+        db::ParamValue::longTextUtf8(
+            QByteArray::fromRawData(payload.data(), static_cast<qsizetype>(payload.size()))));
     report(Phase::Payload, clock);
     clock.restart();
-    // Not kept past the call, whatever its end: it may be hundreds of megabytes.
-    struct DropPayload {
-        db::PgFunctionCall& call;
-        ~DropPayload() {
-            call.setParam(QStringLiteral("pJsonIncasDebCred"),
-                          db::ParamValue::null(db::FieldKind::LongText));
-        }
-    } dropPayload{o_incasari_deb_cred_diversi_log_ins};
     // The rows the call recorded are read back before they are kept or thrown away.
     db::Transaction transaction(m_connection);
-    o_incasari_deb_cred_diversi_log_ins.execute();
-    IntakeReport read = readBackIntake(m_connection, sheet, name);
+    try {
+        o_incasari_deb_cred_diversi_log_ins.execute();
+    } catch (...) {
+        dropPayload();
+        throw;
+    }
+    dropPayload();
+    IntakeReport read = readBackIntake(m_connection, sheet, name, listedFrom);
     if (outcome == Outcome::Keep) {
         try {
             transaction.commit();

@@ -317,7 +317,7 @@ receipts::IntakeReport TfTalvera::sendWorkbook(const QString& file,
                                                receipts::LogIntake::Outcome outcome) {
     try {
         ui::BusyCursor busy;
-        return m_intake.take(m_loaded, QFileInfo(file).fileName(), outcome);
+        return m_intake.take(m_loaded, QFileInfo(file).fileName(), outcome, m_listedFrom);
     } catch (const std::exception& e) {
         // The user sees what was read, with the cell at fault when there is one.
         Panel2->show();

@@ -197,7 +197,7 @@ void PgConnection::releaseIfIdle() {
         disconnect();
 }
 
-ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<ParamValue>& values) {
+bool PgConnection::send(const QString& positionalSql, const std::vector<ParamValue>& values) {
     if (!m_session)
         connect();
 
@@ -207,7 +207,7 @@ ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<Par
     for (std::size_t i = 0; i < values.size(); ++i) {
         types[i] = fieldKindTypeOid(values[i].kind());
         if (const std::optional<QByteArray> utf8 = values[i].utf8()) {
-            texts[i] = *utf8; // shared, not copied; a QByteArray's data ends in a NUL
+            texts[i] = *utf8; // shared, not copied; the bytes end in a NUL
             pointers[i] = texts[i].constData();
         } else if (const auto text = values[i].toPgText()) {
             texts[i] = parameterText(*text);
@@ -216,17 +216,32 @@ ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<Par
     }
 
     const QByteArray sql = positionalSql.toUtf8();
-    PGconn* conn = m_session->conn.get();
-    if (!PQsendQueryParams(conn, sql.constData(), static_cast<int>(values.size()), types.data(),
-                           pointers.data(), nullptr, nullptr, 0))
+    return PQsendQueryParams(m_session->conn.get(), sql.constData(),
+                             static_cast<int>(values.size()), types.data(), pointers.data(),
+                             nullptr, nullptr, 0) != 0;
+}
+
+ResultSet PgConnection::exec(const QString& positionalSql, const std::vector<ParamValue>& values) {
+    if (!send(positionalSql, values))
         return collect(nullptr);
-    return collect(awaitResult());
+    return collect(awaitResult(nullptr));
+}
+
+void PgConnection::execEach(const QString& positionalSql, const std::vector<ParamValue>& values,
+                            const RowSink& sink) {
+    if (!send(positionalSql, values)) {
+        collect(nullptr);
+        return;
+    }
+    PQsetSingleRowMode(m_session->conn.get());
+    collect(awaitResult(&sink));
 }
 
 // Sends what is queued and waits for the statement's result, never longer than the call time-out
 // without progress, so that a silent server or relay cannot hold the window for ever. Returns the
-// last result (an error's, if any), or throws once the time is up, dropping the session.
-void* PgConnection::awaitResult() {
+// last result (an error's, if any), or throws once the time is up, dropping the session. With a
+// sink, each row of a statement sent in single-row mode goes to it as it arrives and is let go.
+void* PgConnection::awaitResult(const RowSink* sink) {
     PGconn* conn = m_session->conn.get();
     const int timeoutMs = m_settings.callTimeoutSeconds * 1000;
     const auto waitFor = [&](bool writing) {
@@ -259,6 +274,24 @@ void* PgConnection::awaitResult() {
         PGresult* next = PQgetResult(conn);
         if (!next)
             return last;
+        if (sink && PQresultStatus(next) == PGRES_SINGLE_TUPLE) {
+            ResultSet::Row row(static_cast<std::size_t>(PQnfields(next)));
+            for (int c = 0; c < PQnfields(next); ++c) {
+                if (!PQgetisnull(next, 0, c))
+                    row[static_cast<std::size_t>(c)] =
+                        QString::fromUtf8(PQgetvalue(next, 0, c), PQgetlength(next, 0, c));
+            }
+            PQclear(next);
+            try {
+                (*sink)(row);
+            } catch (...) {
+                // The rest of the result is still on its way: the session cannot go on.
+                PQclear(last);
+                disconnect();
+                throw;
+            }
+            continue;
+        }
         // An error's result is kept over a later one; the rest are replaced.
         if (last && PQresultStatus(last) == PGRES_FATAL_ERROR) {
             PQclear(next);
@@ -287,7 +320,7 @@ ResultSet PgConnection::execScript(const QString& sql) {
     // Under the call time-out too, as every statement.
     if (!PQsendQuery(m_session->conn.get(), sql.toUtf8().constData()))
         return collect(nullptr);
-    return collect(awaitResult());
+    return collect(awaitResult(nullptr));
 }
 
 ResultSet PgConnection::collect(void* rawResult) {

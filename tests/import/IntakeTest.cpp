@@ -423,6 +423,8 @@ TEST_F(Intake, RecordedRowsAreTiedToTheirWorkbookRows) {
 TEST(IntakeReport, SaysWhatTheListingCannotShowAndWhy) {
     receipts::IntakeReport report;
     report.sentRows = 4;
+    report.recordedRows = 4;
+    report.unplacedRows = 1;
     report.recorded = {
         {QDate(2026, 2, 1), QStringLiteral("A"), QString(), 2},
         {QDate(), QStringLiteral("B"), QStringLiteral("Lipseste data incasarii."), 3},

@@ -74,22 +74,22 @@ protected:
     db::PgConnection connection{QStringLiteral("conZuv"), db::ConnectionMode::PerRequest,
                                 scratch.settings()};
     LogIntake intake{connection};
+    const QDate listed{2020, 1, 1}; // the listing's start: it shows every row of the workbook
 };
 
 TEST_F(ServerIntake, KeepsOrThrowsAwayWhatItReportsTheSame) {
     for (const auto outcome : {LogIntake::Outcome::Discard, LogIntake::Outcome::Keep}) {
         SCOPED_TRACE(outcome == LogIntake::Outcome::Keep ? "keep" : "dry run");
         const receipts::IntakeReport report =
-            intake.take(twoReceipts(), QStringLiteral("incasari.xlsx"), outcome);
+            intake.take(twoReceipts(), QStringLiteral("incasari.xlsx"), outcome, listed);
         EXPECT_EQ(report.sentRows, 2u);
-        ASSERT_EQ(report.recorded.size(), 2u);
-        EXPECT_EQ(report.problemCount(), 1u);
-        // Each recorded row is tied to its own workbook row.
-        for (const receipts::RecordedRow& r : report.recorded) {
-            EXPECT_EQ(r.sheetRow, r.nr == QStringLiteral("CH1") ? 2u : 3u) << r.nr.toStdString();
-            EXPECT_EQ(r.problem.isEmpty(), r.nr == QStringLiteral("CH1"))
-                << r.problem.toStdString();
-        }
+        EXPECT_EQ(report.recordedRows, 2u);
+        EXPECT_EQ(report.unplacedRows, 0u);
+        // Only the row to show is kept: the problem row, tied to its own workbook row.
+        ASSERT_EQ(report.recorded.size(), 1u);
+        EXPECT_EQ(report.recorded[0].nr, QStringLiteral("CH2"));
+        EXPECT_EQ(report.recorded[0].sheetRow, 3u);
+        EXPECT_FALSE(report.recorded[0].problem.isEmpty());
         EXPECT_EQ(logged(), outcome == LogIntake::Outcome::Keep ? 2 : 0);
     }
     EXPECT_EQ(scratch.scalar(QStringLiteral(
@@ -102,7 +102,7 @@ TEST_F(ServerIntake, AWorkbookOfTheWrongShapeSendsNothing) {
     wrong[4] = "valuta";
     try {
         intake.take(workbook(row(1, wrong) + row(2, receipt("CH1", "100", "F1"))),
-                    QStringLiteral("incasari.xlsx"), LogIntake::Outcome::Keep);
+                    QStringLiteral("incasari.xlsx"), LogIntake::Outcome::Keep, listed);
         FAIL() << "taken in";
     } catch (const intake::IntakeError& e) {
         EXPECT_EQ(e.message(), QStringLiteral(" Coloana E din fisier trebuie sa se numeasca "
@@ -121,7 +121,8 @@ TEST_F(ServerIntake, ARefusalOfTheServerKeepsNothing) {
                        "create trigger refuse before insert on log_incasari_deb_cred_diversi "
                        "for each row execute function refuse_all()"));
     try {
-        intake.take(twoReceipts(), QStringLiteral("incasari.xlsx"), LogIntake::Outcome::Keep);
+        intake.take(twoReceipts(), QStringLiteral("incasari.xlsx"), LogIntake::Outcome::Keep,
+                    listed);
         FAIL() << "taken in";
     } catch (const db::DbError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Refuzat de server"));
@@ -129,9 +130,11 @@ TEST_F(ServerIntake, ARefusalOfTheServerKeepsNothing) {
     EXPECT_EQ(logged(), 0);
     // The connection is usable again: the refused transaction is over.
     scratch.run(QStringLiteral("drop trigger refuse on log_incasari_deb_cred_diversi"));
-    EXPECT_EQ(intake.take(twoReceipts(), QStringLiteral("incasari.xlsx"), LogIntake::Outcome::Keep)
-                  .recorded.size(),
-              2u);
+    EXPECT_EQ(
+        intake
+            .take(twoReceipts(), QStringLiteral("incasari.xlsx"), LogIntake::Outcome::Keep, listed)
+            .recordedRows,
+        2u);
 }
 
 TEST_F(ServerIntake, ReportsItsPhasesInOrder) {
@@ -140,7 +143,8 @@ TEST_F(ServerIntake, ReportsItsPhasesInOrder) {
         EXPECT_GE(ms, 0);
         phases.push_back(phase);
     });
-    intake.take(twoReceipts(), QStringLiteral("incasari.xlsx"), LogIntake::Outcome::Discard);
+    intake.take(twoReceipts(), QStringLiteral("incasari.xlsx"), LogIntake::Outcome::Discard,
+                listed);
     LogIntake::setPhaseListener({});
     EXPECT_EQ(phases, (std::vector{LogIntake::Phase::Payload, LogIntake::Phase::Call}));
 }
@@ -165,7 +169,7 @@ TEST_F(ServerIntake, TheLayoutTableIsTheLogs) {
                                                "RON",        "Partener F", "Cont G", "Analitic H",
                                                "Debitor I",  "F1"};
     intake.take(workbook(row(1, header) + row(2, texts)), QStringLiteral("carte.xlsx"),
-                LogIntake::Outcome::Keep);
+                LogIntake::Outcome::Keep, listed);
     for (const intake::LayoutColumn& column : intake::workbookLayout) {
         if (!column.keptAsSent)
             continue;

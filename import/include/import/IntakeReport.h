@@ -24,9 +24,12 @@ struct RecordedRow {
     std::uint32_t sheetRow = 0; // the workbook row it came from; 0 when none could be told
 };
 
-// What one call of the log function recorded.
+// What one call of the log function recorded: how many rows, and the rows to show (those with a
+// problem noted, and those the listing cannot show), the others counted only.
 struct IntakeReport {
     std::size_t sentRows = 0;
+    std::size_t recordedRows = 0;
+    std::size_t unplacedRows = 0; // recorded rows tied to no workbook row
     std::vector<RecordedRow> recorded;
 
     std::size_t problemCount() const;
@@ -36,9 +39,10 @@ struct IntakeReport {
 // and ties each to the workbook row it came from. The server says nothing of which row is which,
 // so rows are matched on the texts it keeps as sent (receipt number, order, partner, accounts,
 // debtor or creditor, invoice number, file name; white space at either end aside), in the order
-// the rows stand in the workbook.
+// the rows stand in the workbook. The rows stream past: only those with a problem, or that the
+// listing from `listedFrom` cannot show, are kept.
 IntakeReport readBackIntake(db::PgConnection& connection, const sheet::Sheet& sheet,
-                            const std::string& fileName);
+                            const std::string& fileName, const QDate& listedFrom);
 
 // Ties recorded rows to workbook rows (see readBackIntake); `texts` holds, per recorded row, the
 // texts the log keeps as sent, in the read-back's order: the workbook layout's kept columns (the

@@ -4,6 +4,7 @@
 #include "import/IntakeReport.h"
 #include "sheet/Sheet.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -32,10 +33,12 @@ public:
     explicit LogIntake(db::PgConnection& connection);
 
     // Checks the workbook's header, sends its rows under `fileName` (the name the payload
-    // carries) and returns what the server recorded. Throws IntakeError for the workbook's shape
+    // carries) and returns what the server recorded, keeping the rows to show of a listing from
+    // `listedFrom` (see readBackIntake). Throws IntakeError for the workbook's shape
     // (nothing sent), db::DbError for a refusal of the server or a failed connection (nothing
     // kept), OutcomeUnknown around the db::DbError when the connection failed during the COMMIT.
-    IntakeReport take(const sheet::Sheet& sheet, const QString& fileName, Outcome outcome);
+    IntakeReport take(const sheet::Sheet& sheet, const QString& fileName, Outcome outcome,
+                      const QDate& listedFrom);
 
     // The log function, on the connection given.
     db::PgFunctionCall o_incasari_deb_cred_diversi_log_ins;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,12 @@ public:
     // The same for a statement that only reads: when a kept session turns out to have broken while
     // idle (the server restarted, say), it is run once more on a new one instead of failing.
     ResultSet read(const QString& positionalSql, const std::vector<ParamValue>& values);
+    // The same for a statement whose rows are handed to `sink` one at a time as they arrive, none
+    // kept: a result of millions of rows costs the memory of one. A sink that throws ends the
+    // session (the rest of the result is still on its way).
+    using RowSink = std::function<void(const ResultSet::Row&)>;
+    void execEach(const QString& positionalSql, const std::vector<ParamValue>& values,
+                  const RowSink& sink);
     // Runs a script of several statements that takes no parameters (schema, fixtures); the
     // result of the last statement is returned.
     ResultSet execScript(const QString& sql);
@@ -61,7 +68,8 @@ private:
     struct Session;
 
     void connect();
-    void* awaitResult();
+    bool send(const QString& positionalSql, const std::vector<ParamValue>& values);
+    void* awaitResult(const RowSink* sink);
     ResultSet collect(void* result);
     void releaseIfIdle();
 
