@@ -89,7 +89,10 @@ int main(int argc, char* argv[]) {
     dm.glUser = QStringLiteral("bench");
     TfTalvera window(dm);
     window.show();
-    window.cxDateEditDataIncep->setDateValue(QDate(2001, 1, 1));
+    // The listing's start (WTALVERA_BENCH_FROM, ISO), 2001-01-01 unless given.
+    const QDate from = QDate::fromString(
+        qEnvironmentVariable("WTALVERA_BENCH_FROM", QStringLiteral("2001-01-01")), Qt::ISODate);
+    window.cxDateEditDataIncep->setDateValue(from);
     window.ButtonCauta->click();
 
     QElapsedTimer clock;
