@@ -168,25 +168,47 @@ TEST_F(LoginProcedure, SucceedsAndFillsTheContext) {
     EXPECT_EQ(dm->conZuvMob.settings().sslMode, db::SslMode::Require);
 }
 
+// A directory row of company A whose server is reached through a relay, removed when it goes.
+class RelayedCompany {
+public:
+    RelayedCompany(const LoginWorld& world, const testing_support::TcpProxy& relay,
+                   const QString& suffix)
+        : m_name(world.company("sha") + suffix) {
+        testing_support::runSql(
+            directory(),
+            QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, pw_hash_type) "
+                           "values ('%1', '%2', %3, '%4', 'HashSHA2')")
+                .arg(m_name, world.a().settings().host)
+                .arg(relay.port())
+                .arg(world.a().name()));
+    }
+    ~RelayedCompany() {
+        try {
+            testing_support::runSql(
+                directory(),
+                QStringLiteral("delete from m_firma where nume_firma = '%1'").arg(m_name));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "could not remove the directory row: " << e.what();
+        }
+    }
+    operator const QString&() const { return m_name; }
+
+private:
+    static db::ConnectionSettings directory() {
+        return testing_support::sandboxSettings(QStringLiteral("zuv_mob"));
+    }
+    QString m_name;
+};
+
 // The company's checks (user, application, grant, company details) run on one session: a relay in
 // front of the company's server sees one connection for the whole login.
 TEST_F(LoginProcedure, TheCompanysChecksShareOneSession) {
     const db::ConnectionSettings server = world->a().settings();
     testing_support::TcpProxy relay(server.host.toStdString(), server.port);
-    const QString company = world->company("sha") + QStringLiteral(" relayed");
-    testing_support::runSql(
-        testing_support::sandboxSettings(QStringLiteral("zuv_mob")),
-        QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, pw_hash_type) values "
-                       "('%1', '%2', %3, '%4', 'HashSHA2')")
-            .arg(company, server.host)
-            .arg(relay.port())
-            .arg(world->a().name()));
+    const RelayedCompany company(*world, relay, QStringLiteral(" relayed"));
     EXPECT_EQ(attempt(company, QStringLiteral("ana"), QStringLiteral("parola")), QString());
     EXPECT_EQ(dm->glEuPL, QStringLiteral("Punct Cluj"));
     EXPECT_EQ(relay.accepted(), 1);
-    testing_support::runSql(
-        testing_support::sandboxSettings(QStringLiteral("zuv_mob")),
-        QStringLiteral("delete from m_firma where nume_firma = '%1'").arg(company));
 }
 
 // The company's server stops answering in the middle of the login's checks: the login ends at
@@ -194,14 +216,7 @@ TEST_F(LoginProcedure, TheCompanysChecksShareOneSession) {
 TEST_F(LoginProcedure, ALostAnswerDuringTheLoginSpeaksOfTheConnectionOnly) {
     const db::ConnectionSettings server = world->a().settings();
     testing_support::TcpProxy relay(server.host.toStdString(), server.port);
-    const QString company = world->company("sha") + QStringLiteral(" tacut");
-    testing_support::runSql(
-        testing_support::sandboxSettings(QStringLiteral("zuv_mob")),
-        QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, pw_hash_type) values "
-                       "('%1', '%2', %3, '%4', 'HashSHA2')")
-            .arg(company, server.host)
-            .arg(relay.port())
-            .arg(world->a().name()));
+    const RelayedCompany company(*world, relay, QStringLiteral(" tacut"));
     dm = std::make_unique<TdmCon>([] {
         const db::ConnectionSettings s =
             testing_support::sandboxSettings(QStringLiteral("zuv_mob"));
@@ -240,9 +255,6 @@ TEST_F(LoginProcedure, ALostAnswerDuringTheLoginSpeaksOfTheConnectionOnly) {
     EXPECT_EQ(said, QStringLiteral("db: Serverul nu a raspuns in 2 de secunde; legatura a fost "
                                    "inchisa"));
     EXPECT_EQ(dm->glUser, QString()) << "no login context from a failed attempt";
-    testing_support::runSql(
-        testing_support::sandboxSettings(QStringLiteral("zuv_mob")),
-        QStringLiteral("delete from m_firma where nume_firma = '%1'").arg(company));
 }
 
 struct HashCase {
