@@ -4,8 +4,6 @@
 #include "core/MessageText.h"
 #include "db/DbError.h"
 
-#include <QLocale>
-
 namespace receipts {
 
 namespace {
@@ -125,15 +123,12 @@ Worded worded(const std::exception& error, Action action) {
     }
 }
 
-Worded walkFailure(const std::exception& error, std::size_t made, const QDate& date,
-                   const QString& nr) {
+Worded walkFailure(const std::exception& error, std::size_t made, const QString& receipt) {
     Worded words = worded(error, Action::Generation);
     if (made == 0)
         return words;
     Found found;
     find(error, found);
-    const QString receipt = QStringLiteral("incasarea din %1 cu numarul %2")
-                                .arg(QLocale::system().toString(date, QLocale::ShortFormat), nr);
     const QString stopped =
         (made == 1 ? QStringLiteral("A fost generat un document")
                    : QStringLiteral("Au fost generate %1 documente").arg(made)) +

@@ -159,7 +159,8 @@ bool TfTalvera::isImported(int row) const {
 receipts::LoggedReceipt TfTalvera::receiptAt(int row) const {
     return {dsLogIncasariDebCredDiversi.value(row, QStringLiteral("data_ch_inc")).asDate(),
             dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nr_ch_inc")).asString(),
-            isImported(row)};
+            isImported(row),
+            dsLogIncasariDebCredDiversi.value(row, QStringLiteral("err_ins_zuv")).asString()};
 }
 
 void TfTalvera::ButtonImportaIncasareaClick() {
@@ -202,16 +203,19 @@ void TfTalvera::ButtonImportaToateIncasarileClick() {
     receipts::inAccountantWords(receipts::Action::Listing, [this] { rerunLog(); });
     if (dsLogIncasariDebCredDiversi.isEmpty())
         throw core::AppError(QStringLiteral("Nu aveti inregistrari"));
+    receipts::PassedOver passedOver;
     try {
-        generateShownRows();
+        passedOver = generateShownRows();
     } catch (...) {
         rerunLogAfterFailure();
         throw;
     }
     receipts::inAccountantWords(receipts::Action::ListingAfterChange, [this] { rerunLog(); });
+    if (!passedOver.text.isEmpty())
+        ui::showInformation(this, passedOver.text, passedOver.details);
 }
 
-void TfTalvera::generateShownRows() {
+receipts::PassedOver TfTalvera::generateShownRows() {
     // The rows as the grid shows them, in its order and through its filter row. The log is not
     // re-run between calls, so the list stays valid for the whole walk.
     const std::vector<int> rows = cxGrid1->shownModelRows();
@@ -260,14 +264,16 @@ void TfTalvera::generateShownRows() {
         progress.setValue(static_cast<int>(k));
         QApplication::processEvents();
     };
+    std::vector<std::size_t> passedOver;
     try {
-        m_generation.generateAll(m_dm.glUser, receipts, walk);
+        passedOver = m_generation.generateAll(m_dm.glUser, receipts, walk);
     } catch (const std::exception& e) {
         const receipts::Worded words =
-            receipts::walkFailure(e, made, receipts[current].date, receipts[current].nr);
+            receipts::walkFailure(e, made, receipts::receiptInList(receipts[current], current + 1));
         throw core::AppError(words.message, words.details);
     }
     progress.setValue(n);
+    return receipts::passedOverMessage(receipts, passedOver);
 }
 
 void TfTalvera::ButtonPreluareFisierExcelClick() {

@@ -129,17 +129,18 @@ TEST(FailureMessage, EveryOtherFailureKeepsItsOwnMessage) {
 
 TEST(FailureMessage, AStoppedWalkCountsTheDocumentsMade) {
     const QDate date(2026, 2, 3);
-    const QString where = QStringLiteral(", apoi generarea s-a oprit la incasarea din %1 cu "
-                                         "numarul CH7. ")
-                              .arg(QLocale::system().toString(date, QLocale::ShortFormat));
-    EXPECT_EQ(receipts::walkFailure(locked, 0, date, QStringLiteral("CH7")).message,
+    const QString receipt = QStringLiteral("incasarea din %1 cu numarul CH7")
+                                .arg(QLocale::system().toString(date, QLocale::ShortFormat));
+    const QString where =
+        QStringLiteral(", apoi generarea s-a oprit la ") + receipt + QStringLiteral(". ");
+    EXPECT_EQ(receipts::walkFailure(locked, 0, receipt).message,
               receipts::failureMessage(locked, Action::Generation))
         << "nothing made: as for one receipt";
-    EXPECT_EQ(receipts::walkFailure(locked, 1, date, QStringLiteral("CH7")).message,
+    EXPECT_EQ(receipts::walkFailure(locked, 1, receipt).message,
               QStringLiteral("A fost generat un document") + where + otherUser +
                   QStringLiteral("; aceasta incasare nu a fost generata. Incercati din nou "
                                  "peste putin timp"));
-    const receipts::Worded cut = receipts::walkFailure(lost, 3, date, QStringLiteral("CH7"));
+    const receipts::Worded cut = receipts::walkFailure(lost, 3, receipt);
     EXPECT_EQ(cut.message,
               QStringLiteral("Au fost generate 3 documente") + where + lostLead +
                   QStringLiteral("Nu se stie daca documentul a fost facut; verificati lista "

@@ -199,8 +199,9 @@ TEST_F(Generation, AServerErrorStopsTheWalkAtThatRow) {
                                         QStringLiteral("R0"));
     window->cxGrid1->sortByColumn(model().columnOf(QStringLiteral("nr_ch_inc")),
                                   Qt::AscendingOrder);
-    // R01..R09 are shown; the server refuses R02, the second.
-    scratch.run(QStringLiteral("update log_incasari_deb_cred_diversi set err_ins_zuv = 'Problema.' "
+    // R01..R09 are shown; the server refuses R02, the second: its invoice went away since the
+    // intake, which noted nothing.
+    scratch.run(QStringLiteral("update log_incasari_deb_cred_diversi set nr_fact_zuv = 'F404' "
                                "where nr_ch_inc = 'R02'"));
     importAll();
     ASSERT_EQ(boxes.errors.size(), 1);
@@ -209,14 +210,41 @@ TEST_F(Generation, AServerErrorStopsTheWalkAtThatRow) {
         QStringLiteral("A fost generat un document, apoi generarea s-a oprit la incasarea din ")))
         << boxes.errors.front().toStdString();
     EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral(" cu numarul R02. Incasarea din ")));
-    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("cu numarul R02 are probleme")));
+    EXPECT_TRUE(boxes.errors.front().contains(
+        QStringLiteral("cu numarul R02 nu poate fi importata: factura \"F404\" nu exista")))
+        << boxes.errors.front().toStdString();
     EXPECT_EQ(documents(), QStringLiteral("R01"))
         << "the rows after the failed one are not attempted";
     // The list is read again, as after "Opreste": R01 shows the document it has.
     EXPECT_EQ(log().value(rowOf(QStringLiteral("R01")), QStringLiteral("nr_ch")).asString(),
               QStringLiteral("R01"));
-    EXPECT_EQ(log().value(rowOf(QStringLiteral("R02")), QStringLiteral("err_ins_zuv")).asString(),
-              QStringLiteral("Problema."));
+    EXPECT_TRUE(log().value(rowOf(QStringLiteral("R02")), QStringLiteral("nr_ch")).isNull());
+}
+
+// Rows the server noted a problem of are passed over, not sent: the walk goes on to the rows after
+// them, and says at the end which were passed over and why.
+TEST_F(Generation, RowsWithAProblemNotedArePassedOverAndNamed) {
+    scratch.run(QStringLiteral("update log_incasari_deb_cred_diversi set err_ins_zuv = 'Problema.' "
+                               "where nr_ch_inc in ('R02', 'R07')"));
+    cauta();
+    window->cxGrid1->sortByColumn(model().columnOf(QStringLiteral("nr_ch_inc")),
+                                  Qt::AscendingOrder);
+    importAll();
+    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(documents(), QStringLiteral("R01,R03,R04,R05,R06,R08,R09,R10"));
+    ASSERT_EQ(boxes.informations.size(), 1);
+    EXPECT_TRUE(boxes.informations.front().startsWith(
+        QStringLiteral("2 incasari au probleme si nu au fost importate: incasarea din ")))
+        << boxes.informations.front().toStdString();
+    ASSERT_EQ(boxes.informationDetails.size(), 1);
+    const QStringList lines = boxes.informationDetails.front().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" cu numarul R02: Problema.")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" cu numarul R07: Problema.")));
+    // The second press finds nothing to do but the same two.
+    importAll();
+    EXPECT_EQ(documents(), QStringLiteral("R01,R03,R04,R05,R06,R08,R09,R10"));
+    EXPECT_EQ(boxes.informations.size(), 2);
 }
 
 TEST_F(Generation, TwoShownRowsWithOneDateAndNumberBothLeadToACall) {

@@ -191,8 +191,8 @@ protected:
     std::vector<receipts::LoggedReceipt> receipts() const {
         std::vector<receipts::LoggedReceipt> list;
         for (int n = 1; n <= 5; ++n)
-            list.push_back(
-                {QDate::currentDate().addDays(-n), QStringLiteral("R0%1").arg(n), n == 2});
+            list.push_back({QDate::currentDate().addDays(-n), QStringLiteral("R0%1").arg(n), n == 2,
+                            QString()});
         return list;
     }
     QString documents() const {
@@ -223,6 +223,32 @@ TEST_F(GenerationWalkOver, GeneratesWhatIsNotImportedInOrderAndCountsTheWalk) {
     EXPECT_EQ(reached, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(generated, (std::vector<std::size_t>{1, 3, 4, 5}));
     EXPECT_EQ(documents(), QStringLiteral("R02,R01,R03,R04,R05"));
+}
+
+// A receipt the server noted a problem of is passed over, not sent (the server would refuse it and
+// stop the walk there at every press); its place comes back.
+TEST_F(GenerationWalkOver, PassesOverTheReceiptsWithAProblemNoted) {
+    std::vector<receipts::LoggedReceipt> list = receipts();
+    list[0].problem = QStringLiteral("Problema.");
+    list[3].problem = QStringLiteral("Alta problema.");
+    scratch.run(QStringLiteral("update log_incasari_deb_cred_diversi set err_ins_zuv = "
+                               "'Problema.' where nr_ch_inc in ('R01', 'R04')"));
+    EXPECT_EQ(generation.generateAll(QStringLiteral("ana"), list, {}),
+              (std::vector<std::size_t>{0, 3}));
+    EXPECT_EQ(documents(), QStringLiteral("R03,R05"));
+    const receipts::PassedOver said = receipts::passedOverMessage(list, {0, 3});
+    EXPECT_TRUE(said.text.startsWith(QStringLiteral("2 incasari au probleme si nu au fost "
+                                                    "importate: incasarea din ")))
+        << said.text.toStdString();
+    EXPECT_TRUE(said.text.contains(QStringLiteral(" cu numarul R01, incasarea din ")));
+    EXPECT_EQ(said.details.split(QLatin1Char('\n')).size(), 2);
+    EXPECT_TRUE(said.details.endsWith(QStringLiteral(" cu numarul R04: Alta problema.")));
+    // A receipt without a date or a number is named by its place in the list.
+    list[3].nr = QStringLiteral("  ");
+    EXPECT_EQ(receipts::passedOverMessage(list, {3}).text,
+              QStringLiteral("O incasare are probleme si nu a fost importata: randul 4 din "
+                             "lista. Corectati-le in lista, stergeti nota problemei si "
+                             "importati-le din nou."));
 }
 
 TEST_F(GenerationWalkOver, StopsWhereItIsToldAndKeepsWhatItMade) {

@@ -43,10 +43,9 @@ inline QString failureMessage(const std::exception& error, Action action) {
     return worded(error, action).message;
 }
 
-// The words for a walk over many receipts that stopped at the receipt of `date` and `nr` after
-// `made` documents were made.
-Worded walkFailure(const std::exception& error, std::size_t made, const QDate& date,
-                   const QString& nr);
+// The words for a walk over many receipts that stopped at `receipt` (as receiptInList names it)
+// after `made` documents were made.
+Worded walkFailure(const std::exception& error, std::size_t made, const QString& receipt);
 
 // Runs `work`; what it throws comes out as a core::AppError carrying the words for `action`.
 void inAccountantWords(Action action, const std::function<void()>& work);

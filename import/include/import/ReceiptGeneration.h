@@ -26,7 +26,23 @@ struct LoggedReceipt {
     QDate date;
     QString nr;
     bool imported = false; // its receipt document exists already
+    QString problem;       // what the server noted of it (err_ins_zuv); it makes no document then
 };
+
+// A receipt as a message names it: "incasarea din <date> cu numarul <nr>", or, when its date or
+// number is blank, by its place in the list walked ("randul <position> din lista", from 1).
+QString receiptInList(const LoggedReceipt& receipt, std::size_t position,
+                      const QLocale& locale = QLocale::system());
+
+// What is said of the receipts a walk passed over for their problems (`passedOver`, places in
+// `receipts`): how many and which in the text, each with its problem in the details.
+struct PassedOver {
+    QString text;
+    QString details;
+};
+PassedOver passedOverMessage(const std::vector<LoggedReceipt>& receipts,
+                             const std::vector<std::size_t>& passedOver,
+                             const QLocale& locale = QLocale::system());
 
 // What a walk over many receipts tells its caller, and asks it.
 struct GenerationWalk {
@@ -44,10 +60,13 @@ public:
     // The document of one logged receipt. Throws db::DbError with the server's refusal.
     void generate(const QString& user, const QDate& date, const QString& nr);
 
-    // The documents of the receipts not imported yet, in the list's order, on one session. The
-    // documents made stay made when the walk is stopped or a call fails (which throws).
-    void generateAll(const QString& user, const std::vector<LoggedReceipt>& receipts,
-                     const GenerationWalk& walk);
+    // The documents of the receipts not imported yet, in the list's order, on one session. A
+    // receipt with a problem noted is passed over, not sent: its place in the list is returned
+    // among those passed over. The documents made stay made when the walk is stopped or a call
+    // fails (which throws).
+    std::vector<std::size_t> generateAll(const QString& user,
+                                         const std::vector<LoggedReceipt>& receipts,
+                                         const GenerationWalk& walk);
 
     // The generation function, on the connection given; its parameters are pEmitent (long text),
     // pDataChInc (date) and pNrChInc (long text).

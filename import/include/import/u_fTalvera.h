@@ -77,7 +77,7 @@ private:
     bool isImported(int row) const;
     receipts::LoggedReceipt receiptAt(int row) const;
     void rerunLogAfterFailure();
-    void generateShownRows();
+    receipts::PassedOver generateShownRows();
     QString chooseAndLoadWorkbook();
     void loadPreview(const QString& file);
     receipts::IntakeReport sendWorkbook(const QString& file, receipts::LogIntake::Outcome outcome);
