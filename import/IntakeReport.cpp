@@ -305,6 +305,33 @@ QString reportDetails(const IntakeReport& report, const QDate& listedFrom) {
     return lines.join(QLatin1Char('\n'));
 }
 
+QString intakeSummary(const IntakeReport& report, const QDate& listedFrom) {
+    const std::size_t problems = report.problemCount();
+    const auto hidden =
+        std::count_if(report.recorded.begin(), report.recorded.end(),
+                      [&](const RecordedRow& r) { return !isListed(r, listedFrom); });
+    if (problems == 0 && hidden == 0 && report.recordedRows == report.sentRows)
+        return {};
+    QStringList text;
+    text << QStringLiteral("Au fost inregistrate %1 randuri din cele %2 trimise.")
+                .arg(report.recordedRows)
+                .arg(report.sentRows);
+    if (problems > 0)
+        text << QStringLiteral("%1 au probleme si nu vor fi importate pana nu sunt corectate.")
+                    .arg(problems);
+    if (hidden > 0)
+        text << (listedFrom.isValid()
+                     ? QStringLiteral("%1 nu apar in lista incasarilor de la %2 (nu au o data "
+                                      "care poate fi citita, sau au o data mai veche).")
+                           .arg(hidden)
+                           .arg(dateText(listedFrom))
+                     : QStringLiteral("%1 nu apar in lista incasarilor: nu au o data care poate "
+                                      "fi citita.")
+                           .arg(hidden));
+    text << QStringLiteral("Vedeti detaliile.");
+    return text.join(QLatin1Char('\n'));
+}
+
 QString dryRunSummary(const IntakeReport& report, const QDate& listedFrom) {
     QStringList text;
     text << QStringLiteral("Verificare: nimic nu a fost inregistrat.");

@@ -281,12 +281,15 @@ void TfTalvera::ButtonPreluareFisierExcelClick() {
     const receipts::IntakeReport report = sendWorkbook(file, receipts::LogIntake::Outcome::Keep);
     // The rows are kept whatever the listing does next.
     receipts::inAccountantWords(receipts::Action::ListingAfterChange, [this] { rerunLog(); });
-    // Details when rows have problems, or when the server recorded another number of rows than
-    // were sent (the details say both counts).
-    const QString details = report.problemCount() > 0 || report.recorded.size() != report.sentRows
-                                ? receipts::reportDetails(report, m_listedFrom)
-                                : QString();
-    ui::showInformation(this, QStringLiteral("Fisierul Excel a fost preluat."), details);
+    // How many rows went in, with problems, or where the list cannot show them, is said in the
+    // box itself; the details list them. A clean intake shows the plain box.
+    const QString summary = receipts::intakeSummary(report, m_listedFrom);
+    const QString said = QStringLiteral("Fisierul Excel a fost preluat.");
+    if (summary.isEmpty())
+        ui::showInformation(this, said);
+    else
+        ui::showInformation(this, said + QLatin1Char('\n') + summary,
+                            receipts::reportDetails(report, m_listedFrom));
 }
 
 void TfTalvera::ButtonVerificareFisierExcelClick() {

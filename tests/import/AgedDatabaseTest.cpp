@@ -114,7 +114,10 @@ TEST_F(AgedDatabase, TheDryRunAndTheIntakeReportExactlyTheirRows) {
     press(window->ButtonPreluareFisierExcel, book());
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(boxes.informations.size(), 2);
-    EXPECT_EQ(boxes.informations.back(), QStringLiteral("Fisierul Excel a fost preluat."));
+    EXPECT_EQ(boxes.informations.back(),
+              QStringLiteral("Fisierul Excel a fost preluat.\nAu fost inregistrate 2 randuri din "
+                             "cele 2 trimise.\n1 au probleme si nu vor fi importate pana nu sunt "
+                             "corectate.\nVedeti detaliile."));
     ASSERT_EQ(boxes.informationDetails.size(), 2);
     EXPECT_TRUE(
         boxes.informationDetails.back().startsWith(QStringLiteral("Randul 3, incasarea N2: ")))

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -406,7 +407,9 @@ TEST_F(IntakeWindow, FewerRowsRecordedThanSentAreToldInTheDetails) {
     takeIn(book("unul.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1") +
                                  receiptRow(3, "02.02.2026", "CH2", "2", "P", "F1")));
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("Fisierul Excel a fost preluat.")});
+    EXPECT_EQ(boxes.informations,
+              QStringList{QStringLiteral("Fisierul Excel a fost preluat.\nAu fost inregistrate 1 "
+                                         "randuri din cele 2 trimise.\nVedeti detaliile.")});
     ASSERT_EQ(boxes.informationDetails.size(), 1);
     EXPECT_TRUE(boxes.informationDetails.front().contains(
         QStringLiteral("Randuri trimise: 2; inregistrate de server: 1.")))
@@ -541,7 +544,14 @@ TEST_F(IntakeWindow, TheIntakeReportsTheRowsItRecordedWithProblems) {
     takeIn(book("incasari.xlsx", threeProblemRows()));
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(logRows(), 4) << "every row is recorded";
-    EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("Fisierul Excel a fost preluat.")});
+    EXPECT_EQ(
+        boxes.informations,
+        QStringList{QStringLiteral("Fisierul Excel a fost preluat.\nAu fost inregistrate 4 "
+                                   "randuri din cele 4 trimise.\n3 au probleme si nu vor fi "
+                                   "importate pana nu sunt corectate.\n1 nu apar in lista "
+                                   "incasarilor de la %1 (nu au o data care poate fi "
+                                   "citita, sau au o data mai veche).\nVedeti detaliile.")
+                        .arg(QLocale::system().toString(QDate(2020, 1, 1), QLocale::ShortFormat))});
     ASSERT_EQ(boxes.informationDetails.size(), 1);
     QStringList expected;
     for (const auto& [row, note] : threeProblemNotes) {
@@ -564,6 +574,28 @@ TEST_F(IntakeWindow, TheIntakeReportsTheRowsItRecordedWithProblems) {
     }
     EXPECT_EQ(tinted, (QStringList{QStringLiteral("CH1"), QStringLiteral("CH2")}))
         << "the copy of CH1 and CH2";
+}
+
+// Clean rows dated before the date in the box are recorded where the list does not show them: the
+// box says so, and the details name them.
+TEST_F(IntakeWindow, CleanRowsTheListDoesNotShowAreSaid) {
+    window->cxDateEditDataIncep->setDateValue(QDate(2026, 2, 2));
+    cauta();
+    takeIn(book("vechi.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "10", "P", "F1") +
+                                  receiptRow(3, "03.02.2026", "CH2", "20", "P", "F1")));
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    const QString from = QLocale::system().toString(QDate(2026, 2, 2), QLocale::ShortFormat);
+    EXPECT_EQ(boxes.informations,
+              QStringList{QStringLiteral("Fisierul Excel a fost preluat.\nAu fost inregistrate 2 "
+                                         "randuri din cele 2 trimise.\n1 nu apar in lista "
+                                         "incasarilor de la %1 (nu au o data care poate fi "
+                                         "citita, sau au o data mai veche).\nVedeti detaliile.")
+                              .arg(from)});
+    ASSERT_EQ(boxes.informationDetails.size(), 1);
+    EXPECT_TRUE(boxes.informationDetails.front().startsWith(
+        QStringLiteral("Randul 2, incasarea CH1: Nu apare in lista incasarilor de la %1")
+            .arg(from)))
+        << boxes.informationDetails.front().toStdString();
 }
 
 TEST_F(IntakeWindow, AnIntakeWithoutProblemsShowsThePlainBox) {

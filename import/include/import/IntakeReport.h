@@ -59,6 +59,11 @@ std::map<std::uint32_t, QString> rowNotes(const IntakeReport& report, const QDat
 // incasarea CH5: problem", and why the listing does not show it when it does not.
 QString reportDetails(const IntakeReport& report, const QDate& listedFrom);
 
+// What the intake's closing message says after its own sentence: rows recorded of those sent,
+// rows with problems, rows the listing does not show; empty when every row went in clean and
+// shows.
+QString intakeSummary(const IntakeReport& report, const QDate& listedFrom);
+
 // The dry run's summary: rows read, rows with problems, rows the listing would not show.
 QString dryRunSummary(const IntakeReport& report, const QDate& listedFrom);
 
