@@ -627,16 +627,21 @@ BEGIN
         ),
         copies AS (
             SELECT m.*,
-                   m.problems = '{}' AND (
+                   m.problems = '{}' AND
                        CASE WHEN m.in_log THEN EXISTS (
                            SELECT FROM log_incasari_deb_cred_diversi l
                            WHERE l.data_ch_inc = m.v_date
                              AND lower(zuv_receipt_doc_nr(l.nr_ch_inc)) = lower(m.doc_nr)
                              AND coalesce(l.err_ins_zuv, '') = ''
-                             AND zuv_receipt_key(l.nr_ch_inc) = m.nr_key) ELSE false END
-                       OR count(*) FILTER (WHERE m.problems = '{}') OVER (
-                              PARTITION BY m.v_date, m.nr_key ORDER BY m.pos
-                              ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) > 0) AS copy,
+                             AND zuv_receipt_key(l.nr_ch_inc) = m.nr_key) ELSE false END AS copy_log,
+                   m.problems = '{}' AND count(*) FILTER (WHERE m.problems = '{}') OVER (
+                       PARTITION BY m.v_date, m.nr_key ORDER BY m.pos
+                       ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) > 0 AS copy_file,
+                   -- The receipt's first row in the workbook, which a later copy there names.
+                   first_value(m.pos) OVER (PARTITION BY m.v_date, m.nr_key, m.problems = '{}'
+                                            ORDER BY m.pos) AS first_pos,
+                   first_value(m.nr) OVER (PARTITION BY m.v_date, m.nr_key, m.problems = '{}'
+                                           ORDER BY m.pos) AS first_nr,
                    CASE WHEN m.in_log THEN (
                        SELECT zuv_trim(l.nr_ch_inc)
                        FROM log_incasari_deb_cred_diversi l
@@ -649,6 +654,9 @@ BEGIN
                        LIMIT 1) END AS log_taken_by
             FROM met m
         ),
+        copied AS (
+            SELECT c.*, c.copy_log OR c.copy_file AS copy FROM copies c
+        ),
         collisions AS (
             SELECT k.*,
                    CASE WHEN k.problems = '{}' AND NOT k.copy THEN coalesce(
@@ -656,7 +664,7 @@ BEGIN
                        first_value(k.nr) OVER (PARTITION BY k.v_date, k.doc_type, lower(k.doc_nr), k.problems = '{}' AND NOT k.copy
                                                ORDER BY k.pos))
                    END AS taken_by
-            FROM copies k
+            FROM copied k
         ),
         -- What each receipt would leave on its invoice: the invoice's value less, in its direction,
         -- the documents that pay it already, the receipts of the log without problems still
@@ -692,8 +700,10 @@ BEGIN
         SELECT now(), c.v_date, c.nr, c.order_id, c.amount::double precision, c.currency, c.partener,
                c.cont_sintetic, c.cont_analitic, c.deb_cred, c.fact, c.fisier,
                nullif(array_to_string(c.problems
-                   || CASE WHEN c.copy THEN format('Incasarea din %s cu numarul %s exista deja in log.',
-                                                   to_char(c.v_date, 'DD.MM.YYYY'), c.nr) END
+                   || CASE WHEN c.copy_log THEN format('Incasarea din %s cu numarul %s exista deja in log.',
+                                                       to_char(c.v_date, 'DD.MM.YYYY'), c.nr)
+                           WHEN c.copy THEN format('Incasarea din %s cu numarul %s apare mai devreme in acelasi fisier (randul %s, cu numarul %s).',
+                                                   to_char(c.v_date, 'DD.MM.YYYY'), c.nr, c.first_pos + 1, c.first_nr) END
                    || CASE WHEN lower(c.taken_by) <> c.nr_key THEN
                           format('Incasarea din %s cu numarul %s ar primi acelasi numar de document (%s %s) ca incasarea %s.',
                                  to_char(c.v_date, 'DD.MM.YYYY'), c.nr, c.doc_type, c.doc_nr, c.taken_by) END

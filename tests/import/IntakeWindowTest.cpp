@@ -431,7 +431,8 @@ std::string threeProblemRows() {
 
 const std::map<std::uint32_t, QString> threeProblemNotes = {
     {3, QStringLiteral("Factura \"F9\" nu exista in ZUV.")},
-    {4, QStringLiteral("Incasarea din 01.02.2026 cu numarul CH1 exista deja in log.")},
+    {4, QStringLiteral("Incasarea din 01.02.2026 cu numarul CH1 apare mai devreme in acelasi "
+                       "fisier (randul 2, cu numarul CH1).")},
     {5, QStringLiteral("Data incasarii \"31.02.2026\" nu poate fi citita. "
                        "Nu apare in lista incasarilor: nu are o data care poate fi citita.")},
 };

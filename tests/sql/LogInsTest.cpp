@@ -192,8 +192,10 @@ TEST_F(LogIns, AReceiptAlreadyInTheLogIsNoted) {
         server(QStringLiteral("select string_agg(nr_ch_inc || ':' || coalesce(err_ins_zuv, 'ok'), "
                               "' / ' order by nr_ch_inc, data_log, abs(suma_incasata)) "
                               "from log_incasari_deb_cred_diversi")),
-        QStringLiteral("CH1:ok / CH1:Incasarea din 01.02.2026 cu numarul CH1 exista deja in log. / "
-                       "CH2:ok / CH2:Incasarea din 03.02.2026 cu numarul CH2 exista deja in log."));
+        QStringLiteral(
+            "CH1:ok / CH1:Incasarea din 01.02.2026 cu numarul CH1 exista deja in log. / "
+            "CH2:ok / CH2:Incasarea din 03.02.2026 cu numarul CH2 apare mai devreme in acelasi "
+            "fisier (randul 3, cu numarul CH2)."));
 }
 
 TEST_F(LogIns, AnEmptyArrayRecordsNothing) {

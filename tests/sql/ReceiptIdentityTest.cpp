@@ -88,7 +88,8 @@ TEST_F(ReceiptIdentity, ACopyWithinOneWorkbookIsNotedAfterItsFirst) {
               QStringLiteral("1"));
     EXPECT_EQ(server(QStringLiteral(
                   "select err_ins_zuv from log_incasari_deb_cred_diversi where nr_ch_inc = 'd1'")),
-              QStringLiteral("Incasarea din 01.02.2026 cu numarul d1 exista deja in log."));
+              QStringLiteral("Incasarea din 01.02.2026 cu numarul d1 apare mai devreme in acelasi "
+                             "fisier (randul 2, cu numarul D1)."));
 }
 
 TEST_F(ReceiptIdentity, ACopyOfARowWithProblemsIsNotACopy) {
