@@ -94,15 +94,24 @@ QString dateText(const QDate& date) {
     return QLocale::system().toString(date, QLocale::ShortFormat);
 }
 
+// The empty date box lists from its null date (30.12.1899): every dated row, and the rows
+// without a date that can be read too (last), so that they can be corrected or deleted.
+bool listsUndated(const QDate& listedFrom) {
+    return listedFrom.isValid() && listedFrom < QDate(1900, 1, 1);
+}
+
 bool isListed(const RecordedRow& row, const QDate& listedFrom) {
-    return row.date.isValid() && !(listedFrom.isValid() && row.date < listedFrom);
+    if (!row.date.isValid())
+        return listsUndated(listedFrom);
+    return !(listedFrom.isValid() && row.date < listedFrom);
 }
 
 QString whyNotListed(const RecordedRow& row, const QDate& listedFrom) {
     if (isListed(row, listedFrom))
         return {};
     if (!row.date.isValid())
-        return QStringLiteral("Nu apare in lista incasarilor: nu are o data care poate fi citita.");
+        return QStringLiteral("Nu apare in lista incasarilor: nu are o data care poate fi citita "
+                              "(o arata lista cu data de inceput goala).");
     return QStringLiteral("Nu apare in lista incasarilor de la %1: are data %2.")
         .arg(dateText(listedFrom), dateText(row.date));
 }
@@ -344,11 +353,14 @@ QString dryRunSummary(const IntakeReport& report, const QDate& listedFrom) {
                                "fisierul afisat.")
                     .arg(report.recordedRows)
                     .arg(problems);
-    const auto undated = std::count_if(report.recorded.begin(), report.recorded.end(),
-                                       [](const RecordedRow& r) { return !r.date.isValid(); });
+    const auto undated =
+        std::count_if(report.recorded.begin(), report.recorded.end(), [&](const RecordedRow& r) {
+            return !r.date.isValid() && !listsUndated(listedFrom);
+        });
     if (undated > 0)
         text << QStringLiteral(
-                    "%1 nu au o data care poate fi citita: lista incasarilor nu le-ar arata.")
+                    "%1 nu au o data care poate fi citita: lista incasarilor le-ar arata doar cu "
+                    "data de inceput goala.")
                     .arg(undated);
     const auto early =
         std::count_if(report.recorded.begin(), report.recorded.end(), [&](const RecordedRow& r) {

@@ -49,7 +49,8 @@ left outer join doc
     on doc.data_doc = log_incasari_deb_cred_diversi.data_ch_inc
    and doc.tip_doc = case when log_incasari_deb_cred_diversi.suma_incasata >= 0 then 'Ch_INC' else 'Ch_PL' end
    and right(log_incasari_deb_cred_diversi.nr_ch_inc, 15) = doc.nr_doc
-where log_incasari_deb_cred_diversi.data_ch_inc >= :pDataIncep 
+where (log_incasari_deb_cred_diversi.data_ch_inc >= :pDataIncep
+       or (log_incasari_deb_cred_diversi.data_ch_inc is null and :pDataIncep < date '1900-01-01'))
 order by log_incasari_deb_cred_diversi.data_ch_inc, log_incasari_deb_cred_diversi.nr_ch_inc)";
 
 // The listing's statement with the given join of the invoice it pays. It runs with the company

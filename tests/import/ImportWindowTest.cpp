@@ -156,13 +156,23 @@ TEST_F(ImportWindow, ATypedDateIsReadOrRefusedNeverTakenAsNoDate) {
     EXPECT_EQ(log().recordCount(), since2020) << "the listing is left as it was";
 }
 
-TEST_F(ImportWindow, AnEmptyDateBoxListsEveryDatedRow) {
+// The empty box lists every row: the dated ones, and after them those whose date could not be
+// read, which no date in the box shows, so that they can be corrected or deleted.
+TEST_F(ImportWindow, AnEmptyDateBoxListsEveryRowTheUndatedLast) {
+    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (nr_ch_inc, "
+                               "suma_incasata, err_ins_zuv) values ('FARA-DATA', 5, "
+                               "'Data incasarii lipseste sau nu poate fi citita.')"));
+    cauta();
+    EXPECT_EQ(log().recordCount(), 3) << "a date in the box shows no undated row";
     window->cxDateEditDataIncep->clear();
     EXPECT_TRUE(window->cxDateEditDataIncep->isEmpty());
     EXPECT_EQ(window->cxDateEditDataIncep->dateValue(), ui::DateBox::nullDate());
     cauta();
-    EXPECT_EQ(log().recordCount(), 4);
+    ASSERT_EQ(log().recordCount(), 5);
     EXPECT_EQ(log().value(0, QStringLiteral("nr_ch_inc")).asString(), QStringLiteral("VECHI"));
+    EXPECT_EQ(log().value(4, QStringLiteral("nr_ch_inc")).asString(), QStringLiteral("FARA-DATA"));
+    EXPECT_TRUE(model().index(4, 0).data(Qt::BackgroundRole).isValid())
+        << "tinted: it has a problem";
 }
 
 TEST_F(ImportWindow, CautaRefreshesAndTheCurrentRowKeepsItsKey) {

@@ -436,18 +436,20 @@ TEST(IntakeReport, SaysWhatTheListingCannotShowAndWhy) {
     EXPECT_EQ(receipts::reportDetails(report, listedFrom),
               QStringLiteral(
                   "Randul 3, incasarea B: Lipseste data incasarii. Nu apare in lista incasarilor: "
-                  "nu are o data care poate fi citita.\n"
+                  "nu are o data care poate fi citita (o arata lista cu data de inceput goala).\n"
                   "Randul 4, incasarea C: Nu apare in lista incasarilor de la %1: are data %2.\n"
                   "Un rand negasit in fisier, incasarea D: Problema.")
                   .arg(from, early));
-    EXPECT_EQ(receipts::dryRunSummary(report, listedFrom),
-              QStringLiteral(
-                  "Verificare: nimic nu a fost inregistrat.\n"
-                  "Din 4 randuri, 2 ar fi preluate cu probleme; sunt marcate in fisierul afisat.\n"
-                  "1 nu au o data care poate fi citita: lista incasarilor nu le-ar arata.\n"
-                  "1 au data inainte de %1: nu apar in lista de la aceasta data.\n"
-                  "1 nu au putut fi legate de un rand din fisier; vedeti detaliile.")
-                  .arg(from));
+    EXPECT_EQ(
+        receipts::dryRunSummary(report, listedFrom),
+        QStringLiteral(
+            "Verificare: nimic nu a fost inregistrat.\n"
+            "Din 4 randuri, 2 ar fi preluate cu probleme; sunt marcate in fisierul afisat.\n"
+            "1 nu au o data care poate fi citita: lista incasarilor le-ar arata doar cu data de "
+            "inceput goala.\n"
+            "1 au data inainte de %1: nu apar in lista de la aceasta data.\n"
+            "1 nu au putut fi legate de un rand din fisier; vedeti detaliile.")
+            .arg(from));
     EXPECT_EQ(receipts::rowNotes(report, listedFrom).size(), 2u)
         << "the untied row marks no workbook row";
 

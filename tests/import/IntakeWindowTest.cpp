@@ -434,7 +434,8 @@ const std::map<std::uint32_t, QString> threeProblemNotes = {
     {4, QStringLiteral("Incasarea din 01.02.2026 cu numarul CH1 apare mai devreme in acelasi "
                        "fisier (randul 2, cu numarul CH1).")},
     {5, QStringLiteral("Data incasarii \"31.02.2026\" nu poate fi citita. "
-                       "Nu apare in lista incasarilor: nu are o data care poate fi citita.")},
+                       "Nu apare in lista incasarilor: nu are o data care poate fi citita (o "
+                       "arata lista cu data de inceput goala).")},
 };
 
 class DryRun : public IntakeWindow {
@@ -470,11 +471,13 @@ TEST_F(DryRun, MarksTheRowsTheServerWouldNoteAndRecordsNothing) {
     EXPECT_EQ(model->headerData(2, Qt::Vertical).toString(), QStringLiteral("3 !"));
     EXPECT_EQ(model->index(2, model->columnCount() - 1).data().toString(), threeProblemNotes.at(3));
     ASSERT_EQ(boxes.informations.size(), 1);
-    EXPECT_EQ(boxes.informations.front(),
-              QStringLiteral(
-                  "Verificare: nimic nu a fost inregistrat.\n"
-                  "Din 4 randuri, 3 ar fi preluate cu probleme; sunt marcate in fisierul afisat.\n"
-                  "1 nu au o data care poate fi citita: lista incasarilor nu le-ar arata."));
+    EXPECT_EQ(
+        boxes.informations.front(),
+        QStringLiteral(
+            "Verificare: nimic nu a fost inregistrat.\n"
+            "Din 4 randuri, 3 ar fi preluate cu probleme; sunt marcate in fisierul afisat.\n"
+            "1 nu au o data care poate fi citita: lista incasarilor le-ar arata doar cu data de "
+            "inceput goala."));
     ASSERT_EQ(boxes.informationDetails.size(), 1);
     EXPECT_EQ(boxes.informationDetails.front().count(QLatin1Char('\n')), 2)
         << "one line for each marked row";

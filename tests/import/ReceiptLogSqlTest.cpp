@@ -102,8 +102,10 @@ TEST_F(ReceiptLogSql, TheIndexedFormListsWhatTheReferenceFormLists) {
         std::sort(indexed.begin(), indexed.end());
         EXPECT_EQ(indexed, reference) << from.toString().toStdString();
     }
-    EXPECT_EQ(list(receipts::receiptLogSql(), QDate(1899, 12, 30).addDays(-700000)).size(), 9)
-        << "eight dated log rows, one of them twice";
+    EXPECT_EQ(list(receipts::receiptLogSql(), QDate(1899, 12, 30).addDays(-700000)).size(), 10)
+        << "eight dated log rows, one of them twice, and the undated one";
+    EXPECT_EQ(list(receipts::receiptLogSql(), QDate(1900, 1, 1)).size(), 9)
+        << "a date in the box lists no undated row";
 }
 
 TEST_F(ReceiptLogSql, JoinRules) {
@@ -136,12 +138,16 @@ TEST_F(ReceiptLogSql, JoinRules) {
     EXPECT_EQ(actual, expected);
 }
 
-TEST_F(ReceiptLogSql, TheNullDateListsEveryRowWithAReceiptDate) {
+// The empty box's null date lists every row, those without a receipt date last: they could
+// otherwise be neither seen, corrected nor deleted. A date in the box lists none of them.
+TEST_F(ReceiptLogSql, TheNullDateListsEveryRowTheUndatedLast) {
     const QStringList rows =
         listed(QDate(1899, 12, 30).addDays(-700000), QStringLiteral("nr_ch_inc"));
-    EXPECT_EQ(rows.size(), 9);
+    EXPECT_EQ(rows.size(), 10);
     EXPECT_EQ(rows.front(), QStringLiteral("OLD"));
-    EXPECT_FALSE(rows.contains(QStringLiteral("R7"))) << "a NULL receipt date is never listed";
+    EXPECT_EQ(rows.back(), QStringLiteral("R7")) << "the NULL receipt date, last";
+    EXPECT_FALSE(
+        listed(QDate(2000, 1, 1), QStringLiteral("nr_ch_inc")).contains(QStringLiteral("R7")));
 }
 
 } // namespace
