@@ -99,6 +99,14 @@ ResultSet::Row PgQuery::keyOf(int row) const {
     return key;
 }
 
+ResultSet::Row PgQuery::asRead(const RowWriter& writer, int row) const {
+    ResultSet::Row values;
+    for (const FieldDef& f : writer.writableFields())
+        values.push_back(
+            m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(fieldIndex(f.name))]);
+    return values;
+}
+
 int PgQuery::findRow(const ResultSet::Row& key) const {
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         if (keyOf(static_cast<int>(r)) == key)
@@ -147,7 +155,7 @@ FieldValue PgQuery::value(int row, const QString& field) const {
 void PgQuery::updateRow(int row, const QVariantMap& changes) {
     checkRow(row);
     RowWriter writer(m_command.connection(), m_updateTable, m_fields, m_keyFields);
-    const ResultSet::Row written = writer.update(keyOf(row), changes);
+    const ResultSet::Row written = writer.update(keyOf(row), asRead(writer, row), changes);
     ResultSet::Row& local = m_rows[static_cast<std::size_t>(row)];
     for (std::size_t i = 0; i < writer.writableFields().size(); ++i)
         local[static_cast<std::size_t>(fieldIndex(writer.writableFields()[i].name))] = written[i];
@@ -169,7 +177,7 @@ int PgQuery::appendRow(const QVariantMap& values) {
 void PgQuery::deleteRow(int row) {
     checkRow(row);
     RowWriter writer(m_command.connection(), m_updateTable, m_fields, m_keyFields);
-    writer.remove(keyOf(row));
+    writer.remove(keyOf(row), asRead(writer, row));
     m_rows.erase(m_rows.begin() + row);
     if (m_current >= recordCount())
         m_current = recordCount() - 1;

@@ -51,7 +51,8 @@ const FieldDef& RowWriter::writableField(const QString& name) const {
     throw DbError(QStringLiteral("Field '%1' not found.").arg(name));
 }
 
-void RowWriter::appendKeyCondition(Statement& statement, const ResultSet::Row& key) const {
+void RowWriter::appendRowCondition(Statement& statement, const ResultSet::Row& key,
+                                   const ResultSet::Row& asRead) const {
     QStringList conditions;
     for (qsizetype i = 0; i < m_keyFields.size(); ++i) {
         const FieldDef& f = writableField(m_keyFields[i]);
@@ -63,12 +64,24 @@ void RowWriter::appendKeyCondition(Statement& statement, const ResultSet::Row& k
         else
             conditions << quoteIdentifier(f.name) + QStringLiteral(" IS NULL");
     }
-    statement.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    // The other fields as read, compared in the server's own text of them: a timestamp's
+    // microseconds and a double's digits are matched exactly.
+    for (std::size_t i = 0; i < m_writable.size() && i < asRead.size(); ++i) {
+        const QString column = quoteIdentifier(m_writable[i].name);
+        if (asRead[i])
+            conditions << column + QStringLiteral("::text = ") +
+                              statement.bind(ParamValue::longText(*asRead[i]));
+        else
+            conditions << column + QStringLiteral(" IS NULL");
+    }
+    statement.sql += QStringLiteral(" WHERE ctid = (SELECT ctid FROM ") + quoteIdentifier(m_table) +
+                     QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) +
+                     QStringLiteral(" LIMIT 1)");
 }
 
 QString RowWriter::describeKey(const ResultSet::Row& key) const {
     if (key.size() != static_cast<std::size_t>(m_keyFields.size()))
-        return QStringLiteral("the new row");
+        return QStringLiteral("noul rand");
     QStringList parts;
     for (qsizetype i = 0; i < m_keyFields.size(); ++i) {
         const auto& raw = key.at(static_cast<std::size_t>(i));
@@ -104,13 +117,10 @@ ResultSet RowWriter::runOneRow(const Statement& statement, const QString& action
     }
     if (result.affectedRows != 1) {
         m_connection.exec(QStringLiteral("ROLLBACK"), {});
-        const QString matched =
-            result.affectedRows == 0
-                ? QStringLiteral("no row of table %1 has").arg(m_table)
-                : QStringLiteral("%1 rows of table %2 have").arg(result.affectedRows).arg(m_table);
-        throw DbError(
-            QStringLiteral("%1 failed: %2 %3; exactly one was expected. Nothing was changed.")
-                .arg(action, matched, describeKey(key)));
+        throw DbError(QStringLiteral("%1 nu s-a facut: randul cu %2 nu mai este in tabela %3 asa "
+                                     "cum a fost citit (a fost schimbat sau sters intre timp). "
+                                     "Nimic nu a fost schimbat")
+                          .arg(action, describeKey(key), m_table));
     }
     m_connection.exec(QStringLiteral("COMMIT"), {});
     return result;
@@ -127,7 +137,8 @@ ResultSet::Row RowWriter::project(const ResultSet& result) const {
     return row;
 }
 
-ResultSet::Row RowWriter::update(const ResultSet::Row& key, const QVariantMap& changes) {
+ResultSet::Row RowWriter::update(const ResultSet::Row& key, const ResultSet::Row& asRead,
+                                 const QVariantMap& changes) {
     Statement statement;
     QStringList assignments;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
@@ -139,9 +150,9 @@ ResultSet::Row RowWriter::update(const ResultSet::Row& key, const QVariantMap& c
         throw DbError(QStringLiteral("Update of table %1: no field to change.").arg(m_table));
     statement.sql = QStringLiteral("UPDATE ") + quoteIdentifier(m_table) + QStringLiteral(" SET ") +
                     assignments.join(QStringLiteral(", "));
-    appendKeyCondition(statement, key);
+    appendRowCondition(statement, key, asRead);
     statement.sql += QStringLiteral(" RETURNING ") + returningList();
-    return project(runOneRow(statement, QStringLiteral("Update"), key));
+    return project(runOneRow(statement, QStringLiteral("Modificarea"), key));
 }
 
 ResultSet::Row RowWriter::insert(const QVariantMap& values) {
@@ -161,14 +172,14 @@ ResultSet::Row RowWriter::insert(const QVariantMap& values) {
                          QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) +
                          QLatin1Char(')');
     statement.sql += QStringLiteral(" RETURNING ") + returningList();
-    return project(runOneRow(statement, QStringLiteral("Insert"), {}));
+    return project(runOneRow(statement, QStringLiteral("Adaugarea"), {}));
 }
 
-void RowWriter::remove(const ResultSet::Row& key) {
+void RowWriter::remove(const ResultSet::Row& key, const ResultSet::Row& asRead) {
     Statement statement;
     statement.sql = QStringLiteral("DELETE FROM ") + quoteIdentifier(m_table);
-    appendKeyCondition(statement, key);
-    runOneRow(statement, QStringLiteral("Delete"), key);
+    appendRowCondition(statement, key, asRead);
+    runOneRow(statement, QStringLiteral("Stergerea"), key);
 }
 
 } // namespace db

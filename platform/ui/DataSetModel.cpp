@@ -145,7 +145,14 @@ void DataSetModel::postRow(int row) {
     if (pending == m_pending.end())
         return;
     BusyCursor busy;
-    m_query.updateRow(row, pending->second);
+    try {
+        m_query.updateRow(row, pending->second);
+    } catch (...) {
+        // The row shows again what the server holds, not an edit the server did not take.
+        m_pending.erase(pending);
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        throw;
+    }
     m_pending.erase(pending);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }

@@ -331,7 +331,7 @@ void GridView::deleteCurrent() {
     const int row = currentModelRow();
     if (row < 0)
         return;
-    if (!MessageBoxes::current().confirm(window(), QStringLiteral("Delete record?")))
+    if (!MessageBoxes::current().confirm(window(), QStringLiteral("Stergeti inregistrarea?")))
         return;
     m_model->deleteRow(row);
     showQueryRows();

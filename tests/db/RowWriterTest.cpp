@@ -76,33 +76,54 @@ TEST_F(RowWriterTest, ANullKeyIsFoundAsNull) {
               QStringLiteral("EUR"));
 }
 
-TEST_F(RowWriterTest, AnUpdateThatHitsTwoRowsChangesNothing) {
+// Two rows share the key (date and number): each write reaches the row as it was read, and only it.
+TEST_F(RowWriterTest, RowsSharingTheKeyAreEachReachedAsRead) {
+    query.updateRow(1, {{QStringLiteral("moneda"), QStringLiteral("USD")}});
+    query.updateRow(2, {{QStringLiteral("err_ins_zuv"), QStringLiteral("Copie.")}});
+    EXPECT_EQ(server(QStringLiteral("select string_agg(suma_incasata || ':' || moneda || ':' || "
+                                    "coalesce(err_ins_zuv, '-'), ',' order by suma_incasata) from "
+                                    "log_incasari_deb_cred_diversi where nr_ch_inc = 'R2'")),
+              QStringLiteral("20:USD:-,21:EUR:Copie."));
+    query.deleteRow(2);
+    EXPECT_EQ(server(QStringLiteral("select string_agg(suma_incasata::text, ',') from "
+                                    "log_incasari_deb_cred_diversi where nr_ch_inc = 'R2'")),
+              QStringLiteral("20"));
+    EXPECT_EQ(query.recordCount(), 3);
+}
+
+// Two rows alike in every field: one of them is written, once.
+TEST_F(RowWriterTest, OfTwoRowsAlikeInEverythingOneIsWritten) {
+    scratch.run(QStringLiteral("update log_incasari_deb_cred_diversi set suma_incasata = 20, "
+                               "moneda = 'RON', data_log = '2026-03-02 10:00' where nr_ch_inc = "
+                               "'R2'"));
+    query.refresh();
+    query.deleteRow(1);
+    EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where "
+                                    "nr_ch_inc = 'R2'")),
+              QStringLiteral("1"));
+}
+
+// A row changed or deleted since it was read is not written: nothing changes, and the message
+// says why.
+TEST_F(RowWriterTest, ARowChangedSinceItWasReadIsNotWritten) {
+    scratch.run(QStringLiteral(
+        "update log_incasari_deb_cred_diversi set moneda = 'EUR' where nr_ch_inc = 'R1'"));
     try {
-        query.updateRow(1, {{QStringLiteral("moneda"), QStringLiteral("USD")}});
-        FAIL() << "updated two rows";
+        query.updateRow(0, {{QStringLiteral("suma_incasata"), 11}});
+        FAIL() << "wrote a row changed since it was read";
     } catch (const db::DbError& e) {
         EXPECT_EQ(
             e.message(),
-            QStringLiteral("Update failed: 2 rows of table log_incasari_deb_cred_diversi have "
-                           "data_ch_inc = \"2026-03-02\", nr_ch_inc = \"R2\"; exactly one was "
-                           "expected. Nothing was changed."));
+            QStringLiteral("Modificarea nu s-a facut: randul cu data_ch_inc = \"2026-03-01\", "
+                           "nr_ch_inc = \"R1\" nu mai este in tabela "
+                           "log_incasari_deb_cred_diversi asa cum a fost citit (a fost "
+                           "schimbat sau sters intre timp). Nimic nu a fost schimbat"));
     }
-    EXPECT_EQ(server(QStringLiteral("select string_agg(moneda, ',' order by moneda) from "
-                                    "log_incasari_deb_cred_diversi where nr_ch_inc = 'R2'")),
-              QStringLiteral("EUR,RON"));
-    EXPECT_EQ(query.value(1, QStringLiteral("moneda")).asString(), QStringLiteral("RON"));
-}
-
-TEST_F(RowWriterTest, AnUpdateOfARowThatIsGoneFails) {
     scratch.run(QStringLiteral("delete from log_incasari_deb_cred_diversi where nr_ch_inc = 'R1'"));
-    try {
-        query.updateRow(0, {{QStringLiteral("moneda"), QStringLiteral("USD")}});
-        FAIL() << "updated a missing row";
-    } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral(
-            "Update failed: no row of table log_incasari_deb_cred_diversi has data_ch_inc")))
-            << e.message().toStdString();
-    }
+    EXPECT_THROW(query.deleteRow(0), db::DbError);
+    EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi")),
+              QStringLiteral("3"));
+    EXPECT_EQ(query.value(0, QStringLiteral("suma_incasata")).asFloat(), 10.0);
 }
 
 TEST_F(RowWriterTest, ReadOnlyAndUnknownFieldsAreNeverWritten) {
@@ -142,11 +163,9 @@ TEST_F(RowWriterTest, DeleteRemovesExactlyOneRow) {
     EXPECT_EQ(query.recordCount(), 3);
     EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi")),
               QStringLiteral("3"));
-
-    EXPECT_THROW(query.deleteRow(0), db::DbError) << "two rows share the key of the new first row";
-    EXPECT_EQ(query.recordCount(), 3);
-    EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi")),
-              QStringLiteral("3"));
+    EXPECT_EQ(server(QStringLiteral("select count(*) from log_incasari_deb_cred_diversi where "
+                                    "nr_ch_inc = 'R1'")),
+              QStringLiteral("0"));
 }
 
 TEST_F(RowWriterTest, WritesLeaveNoSessionBehind) {
@@ -154,8 +173,11 @@ TEST_F(RowWriterTest, WritesLeaveNoSessionBehind) {
     settings.applicationName = QStringLiteral("row-writer-%1").arg(scratch.name());
     connection.setSettings(settings);
     query.updateRow(0, {{QStringLiteral("moneda"), QStringLiteral("USD")}});
+    scratch.run(
+        QStringLiteral("delete from log_incasari_deb_cred_diversi where suma_incasata = 20"));
     EXPECT_THROW(query.updateRow(1, {{QStringLiteral("moneda"), QStringLiteral("USD")}}),
-                 db::DbError);
+                 db::DbError)
+        << "a row deleted since it was read";
     EXPECT_FALSE(connection.isConnected());
     EXPECT_EQ(
         server(QStringLiteral("select count(*) from pg_stat_activity where application_name = '%1'")

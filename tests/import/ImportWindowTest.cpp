@@ -272,26 +272,57 @@ TEST_F(ImportWindow, AnEditIsWrittenToTheLog) {
         << "the joined documents' columns are read-only";
 }
 
-TEST_F(ImportWindow, AWriteThatHitsTwoRowsFailsAndKeepsTheEdit) {
-    scratch.run(QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc, "
-                               "moneda) values (current_date - 1, 'R3', 'RON')"));
+// A receipt taken in twice: its copy shares the original's date and number. Clearing the copy's
+// note, or deleting the copy, reaches that row alone; the original stays as it was.
+TEST_F(ImportWindow, ACopySharingTheKeyIsCorrectedOrDeletedAlone) {
+    scratch.run(QStringLiteral(
+        "insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc, suma_incasata, "
+        "moneda, err_ins_zuv) values (current_date - 1, 'R3', 30, 'EUR', 'Incasarea exista deja "
+        "in log.')"));
     cauta();
     ASSERT_EQ(log().recordCount(), 4);
+    int copy = -1;
+    for (int r = 0; r < log().recordCount(); ++r) {
+        if (!log().value(r, QStringLiteral("err_ins_zuv")).isNull() &&
+            log().value(r, QStringLiteral("nr_ch_inc")).asString() == QStringLiteral("R3"))
+            copy = r;
+    }
+    ASSERT_GE(copy, 0);
+    model().setData(model().index(copy, model().columnOf(QStringLiteral("moneda"))),
+                    QStringLiteral("RON"));
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(
+        server(QStringLiteral("select string_agg(moneda || ':' || coalesce(err_ins_zuv, '-'), "
+                              "',' order by moneda) from log_incasari_deb_cred_diversi where "
+                              "nr_ch_inc = 'R3'")),
+        QStringLiteral("EUR:-,RON:Incasarea exista deja in log."));
+    window->cxGrid1->setCurrentModelRow(copy);
+    window->cxGrid1->findChild<QToolButton*>(QStringLiteral("navDelete"))->click();
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(
+        server(QStringLiteral("select string_agg(moneda || ':' || coalesce(err_ins_zuv, '-'), "
+                              "',') from log_incasari_deb_cred_diversi where nr_ch_inc = "
+                              "'R3'")),
+        QStringLiteral("EUR:-"));
+}
+
+// A change the server does not take (the row was changed by someone else since it was listed):
+// the message says so in Romanian and the grid shows again what the server holds.
+TEST_F(ImportWindow, ARefusedWriteShowsTheRowAsTheServerHoldsIt) {
+    cauta();
+    scratch.run(QStringLiteral(
+        "update log_incasari_deb_cred_diversi set partener_ch_inc = 'Alt client' where nr_ch_inc "
+        "= 'R3'"));
     const QModelIndex moneda = cell(QStringLiteral("R3"), "moneda");
     model().setData(moneda, QStringLiteral("USD"));
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().startsWith(
-        QStringLiteral("Update failed: 2 rows of table log_incasari_deb_cred_diversi have")))
+    EXPECT_TRUE(boxes.errors.front().startsWith(QStringLiteral("Modificarea nu s-a facut: ")))
         << boxes.errors.front().toStdString();
-    EXPECT_EQ(moneda.data().toString(), QStringLiteral("USD"))
-        << "the edit stays for the user to correct or cancel";
-    EXPECT_TRUE(model().hasPendingChanges());
+    EXPECT_EQ(moneda.data().toString(), QStringLiteral("EUR")) << "what the server holds";
+    EXPECT_FALSE(model().hasPendingChanges());
     EXPECT_EQ(server(QStringLiteral(
                   "select count(*) from log_incasari_deb_cred_diversi where moneda = 'USD'")),
               QStringLiteral("0"));
-    window->cxGrid1->findChild<QToolButton*>(QStringLiteral("navCancel"))->click();
-    EXPECT_FALSE(model().hasPendingChanges());
-    EXPECT_NE(moneda.data().toString(), QStringLiteral("USD"));
 }
 
 TEST_F(ImportWindow, DeleteAsksFirst) {
@@ -300,7 +331,7 @@ TEST_F(ImportWindow, DeleteAsksFirst) {
     auto* remove = window->cxGrid1->findChild<QToolButton*>(QStringLiteral("navDelete"));
     boxes.answers = {false};
     remove->click();
-    EXPECT_EQ(boxes.questions, QStringList{QStringLiteral("Delete record?")});
+    EXPECT_EQ(boxes.questions, QStringList{QStringLiteral("Stergeti inregistrarea?")});
     EXPECT_EQ(log().recordCount(), 3);
     remove->click(); // answered Yes
     EXPECT_EQ(log().recordCount(), 2);

@@ -12,6 +12,8 @@
 
 namespace db {
 
+class RowWriter;
+
 class PgConnection;
 
 // A query with declared result fields, a current row, refresh with relocation and write-back.
@@ -62,8 +64,9 @@ public:
     FieldValue value(const QString& field) const { return value(m_current, field); }
     FieldValue value(int row, const QString& field) const;
 
-    // Write-back to the update table, by key fields, through RowWriter; the local row changes
-    // only when the server's change succeeded. Each throws DbError and changes nothing on failure.
+    // Write-back to the update table through RowWriter, to the row as it was read (its key fields
+    // and its other writable fields); the local row changes only when the server's change
+    // succeeded. Each throws DbError and changes nothing on failure.
     void updateRow(int row, const QVariantMap& changes);
     int appendRow(const QVariantMap& values); // returns the new row's index (it becomes current)
     void deleteRow(int row);
@@ -71,6 +74,7 @@ public:
 private:
     void load(ResultSet result);
     ResultSet::Row keyOf(int row) const;
+    ResultSet::Row asRead(const RowWriter& writer, int row) const;
     int findRow(const ResultSet::Row& key) const;
     void checkRow(int row) const;
 

@@ -53,7 +53,8 @@ public:
 
     bool hasPendingChanges() const { return !m_pending.empty() || m_inserting; }
     bool isNewRow(int row) const { return m_inserting && row == m_query.recordCount(); }
-    // Each throws what the server said; the pending values stay for another try.
+    // Each throws what the server said. A changed row the server refused shows again what the
+    // server holds; a new row's values stay for another try.
     void post();
     void cancel();
     // Starts a new row at the end; returns its index.
