@@ -337,7 +337,8 @@ QString intakeSummary(const IntakeReport& report, const QDate& listedFrom) {
                      : QStringLiteral("%1 nu apar in lista incasarilor: nu au o data care poate "
                                       "fi citita.")
                            .arg(hidden));
-    text << QStringLiteral("Vedeti detaliile.");
+    text << QStringLiteral("Vedeti detaliile. O preluare facuta din greseala se anuleaza cu "
+                           "\"Anuleaza preluarea\", pe un rand al ei din lista.");
     return text.join(QLatin1Char('\n'));
 }
 

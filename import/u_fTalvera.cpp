@@ -3,6 +3,7 @@
 #include "DocumentLock.h"
 #include "core/AppError.h"
 #include "import/FailureMessage.h"
+#include "import/IntakeUndo.h"
 #include "import/ReceiptLogQuery.h"
 #include "intake/WorkbookFile.h"
 #include "intake/WorkbookIntake.h"
@@ -54,6 +55,12 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     ButtonVerificareFisierExcel = m_ui->ButtonVerificareFisierExcel;
     ButtonImportaIncasarea = m_ui->ButtonImportaIncasarea;
     ButtonImportaToateIncasarile = m_ui->ButtonImportaToateIncasarile;
+    // Beside the generation commands, as another action on the listed rows.
+    ButtonAnuleazaPreluarea = new QPushButton(QStringLiteral("Anuleaza preluarea"), Panel1);
+    ButtonAnuleazaPreluarea->setObjectName(QStringLiteral("ButtonAnuleazaPreluarea"));
+    ButtonAnuleazaPreluarea->setGeometry(ButtonImportaToateIncasarile->geometry().right() + 9,
+                                         ButtonImportaToateIncasarile->y(), 130,
+                                         ButtonImportaToateIncasarile->height());
     cxGrid1 = m_ui->cxGrid1;
     cxDBMemo1 = m_ui->cxDBMemo1;
     ButtonInchidePanel = m_ui->ButtonInchidePanel;
@@ -91,6 +98,8 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
             ui::guarded(this, [this] { ButtonCautaClick(); }));
     connect(ButtonImportaIncasarea, &QPushButton::clicked, this,
             ui::guarded(this, [this] { ButtonImportaIncasareaClick(); }));
+    connect(ButtonAnuleazaPreluarea, &QPushButton::clicked, this,
+            ui::guarded(this, [this] { ButtonAnuleazaPreluareaClick(); }));
     connect(ButtonImportaToateIncasarile, &QPushButton::clicked, this,
             ui::guarded(this, [this] { ButtonImportaToateIncasarileClick(); }));
     connect(ButtonPreluareFisierExcel, &QPushButton::clicked, this,
@@ -213,6 +222,45 @@ void TfTalvera::ButtonImportaToateIncasarileClick() {
     receipts::inAccountantWords(receipts::Action::ListingAfterChange, [this] { rerunLog(); });
     if (!passedOver.text.isEmpty())
         ui::showInformation(this, passedOver.text, passedOver.details);
+}
+
+void TfTalvera::ButtonAnuleazaPreluareaClick() {
+    requireLogListed();
+    const int row = cxGrid1->shownModelRows().empty() ? -1 : cxGrid1->currentModelRow();
+    if (row < 0)
+        throw core::AppError(QStringLiteral("Alegeti din lista un rand al preluarii de anulat."));
+    const QString file =
+        dsLogIncasariDebCredDiversi.value(row, QStringLiteral("nume_fisier")).asString();
+    const QString at =
+        dsLogIncasariDebCredDiversi.value(row, QStringLiteral("data_log")).asString();
+    receipts::RecordedIntake intake;
+    receipts::inAccountantWords(receipts::Action::Listing, [&] {
+        ui::BusyCursor busy;
+        intake = receipts::findIntake(m_dm.conZuv, file, at);
+    });
+    if (intake.rows == 0)
+        throw core::AppError(QStringLiteral("Randurile preluarii nu mai sunt in log; apasati "
+                                            "\"Cauta\"."));
+    if (!intake.withDocuments.isEmpty())
+        throw core::AppError(QStringLiteral("Preluarea nu poate fi anulata: %1 au documente (%2).")
+                                 .arg(intake.withDocuments.size())
+                                 .arg(intake.withDocuments.join(QStringLiteral(", "))));
+    const QString source = file.isEmpty() ? QStringLiteral("fara nume de fisier")
+                                          : QStringLiteral("fisierului ") + file;
+    if (!ui::MessageBoxes::current().confirm(
+            this, QStringLiteral("Preluarea %1 din %2 are %3 randuri in log. Le stergeti pe toate?")
+                      .arg(source, at.left(19))
+                      .arg(intake.rows)))
+        return;
+    int deleted = 0;
+    receipts::inAccountantWords(receipts::Action::GridEdit, [&] {
+        ui::BusyCursor busy;
+        deleted = receipts::takeBackIntake(m_dm.conZuv, intake);
+    });
+    receipts::inAccountantWords(receipts::Action::ListingAfterChange, [this] { rerunLog(); });
+    ui::showInformation(this, QStringLiteral("Preluarea a fost anulata: %1 randuri au fost sterse "
+                                             "din log.")
+                                  .arg(deleted));
 }
 
 receipts::PassedOver TfTalvera::generateShownRows() {

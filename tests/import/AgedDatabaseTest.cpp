@@ -117,7 +117,8 @@ TEST_F(AgedDatabase, TheDryRunAndTheIntakeReportExactlyTheirRows) {
     EXPECT_EQ(boxes.informations.back(),
               QStringLiteral("Fisierul Excel a fost preluat.\nAu fost inregistrate 2 randuri din "
                              "cele 2 trimise.\n1 au probleme si nu vor fi importate pana nu sunt "
-                             "corectate.\nVedeti detaliile."));
+                             "corectate.\nVedeti detaliile. O preluare facuta din greseala se "
+                             "anuleaza cu \"Anuleaza preluarea\", pe un rand al ei din lista."));
     ASSERT_EQ(boxes.informationDetails.size(), 2);
     EXPECT_TRUE(
         boxes.informationDetails.back().startsWith(QStringLiteral("Randul 3, incasarea N2: ")))

@@ -8,6 +8,7 @@
 #include "support/XlsxBuilder.h"
 #include "ui/DataSetModel.h"
 #include "ui/DateBox.h"
+#include "ui/GridView.h"
 #include "ui/SheetPreview.h"
 
 #include <gtest/gtest.h>
@@ -408,12 +409,67 @@ TEST_F(IntakeWindow, FewerRowsRecordedThanSentAreToldInTheDetails) {
                                  receiptRow(3, "02.02.2026", "CH2", "2", "P", "F1")));
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(boxes.informations,
-              QStringList{QStringLiteral("Fisierul Excel a fost preluat.\nAu fost inregistrate 1 "
-                                         "randuri din cele 2 trimise.\nVedeti detaliile.")});
+              QStringList{QStringLiteral(
+                  "Fisierul Excel a fost preluat.\nAu fost inregistrate 1 "
+                  "randuri din cele 2 trimise.\nVedeti detaliile. O preluare facuta din greseala "
+                  "se anuleaza cu \"Anuleaza preluarea\", pe un rand al ei din lista.")});
     ASSERT_EQ(boxes.informationDetails.size(), 1);
     EXPECT_TRUE(boxes.informationDetails.front().contains(
         QStringLiteral("Randuri trimise: 2; inregistrate de server: 1.")))
         << boxes.informationDetails.front().toStdString();
+}
+
+// "Anuleaza preluarea" takes back the rows of the current row's intake (same file, same moment),
+// after a question, and only while none of them has a document; another intake's rows stay.
+TEST_F(IntakeWindow, AnIntakeIsTakenBackWholeWhileNoRowHasADocument) {
+    cauta();
+    const QString first =
+        book("prima.xlsx", headerRow() + receiptRow(2, "01.02.2026", "CH1", "1", "P", "F1"));
+    const QString second =
+        book("a-doua.xlsx", headerRow() + receiptRow(2, "02.02.2026", "CH2", "2", "P", "F1") +
+                                receiptRow(3, "03.02.2026", "CH3", "3", "P", "F1"));
+    takeIn(first);
+    takeIn(second);
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(logRows(), 3);
+    const auto rowOf = [&](const QString& nr) {
+        for (int r = 0; r < window->dsLogIncasariDebCredDiversi.recordCount(); ++r) {
+            if (window->dsLogIncasariDebCredDiversi.value(r, QStringLiteral("nr_ch_inc"))
+                    .asString() == nr)
+                return r;
+        }
+        return -1;
+    };
+    // A document made of one of its rows keeps the intake.
+    window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("CH3")));
+    scratch.run(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, val_mon) values "
+                               "('2026-02-03', 'Ch_INC', 'CH3', 3)"));
+    QTest::mouseClick(window->ButtonAnuleazaPreluarea, Qt::LeftButton);
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors.front().startsWith(
+        QStringLiteral("Preluarea nu poate fi anulata: 1 au documente (incasarea din ")))
+        << boxes.errors.front().toStdString();
+    EXPECT_EQ(logRows(), 3);
+    scratch.run(QStringLiteral("delete from doc where nr_doc = 'CH3'"));
+
+    // A No keeps it; a Yes takes back both of its rows, and the other intake's row stays.
+    boxes.answers = {false, true};
+    QTest::mouseClick(window->ButtonAnuleazaPreluarea, Qt::LeftButton);
+    EXPECT_EQ(logRows(), 3);
+    ASSERT_EQ(boxes.questions.size(), 1);
+    EXPECT_TRUE(
+        boxes.questions.front().startsWith(QStringLiteral("Preluarea fisierului a-doua.xlsx din ")))
+        << boxes.questions.front().toStdString();
+    EXPECT_TRUE(boxes.questions.front().endsWith(
+        QStringLiteral(" are 2 randuri in log. Le stergeti pe toate?")));
+    QTest::mouseClick(window->ButtonAnuleazaPreluarea, Qt::LeftButton);
+    EXPECT_EQ(boxes.errors.size(), 1) << boxes.errors.back().toStdString();
+    EXPECT_EQ(scratch.scalar(QStringLiteral(
+                  "select string_agg(nr_ch_inc, ',') from log_incasari_deb_cred_diversi")),
+              QStringLiteral("CH1"));
+    EXPECT_EQ(boxes.informations.back(),
+              QStringLiteral("Preluarea a fost anulata: 2 randuri au fost sterse din log."));
+    EXPECT_EQ(window->dsLogIncasariDebCredDiversi.recordCount(), 1) << "listed again";
 }
 
 } // namespace
@@ -548,14 +604,16 @@ TEST_F(IntakeWindow, TheIntakeReportsTheRowsItRecordedWithProblems) {
     takeIn(book("incasari.xlsx", threeProblemRows()));
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(logRows(), 4) << "every row is recorded";
-    EXPECT_EQ(
-        boxes.informations,
-        QStringList{QStringLiteral("Fisierul Excel a fost preluat.\nAu fost inregistrate 4 "
-                                   "randuri din cele 4 trimise.\n3 au probleme si nu vor fi "
-                                   "importate pana nu sunt corectate.\n1 nu apar in lista "
-                                   "incasarilor de la %1 (nu au o data care poate fi "
-                                   "citita, sau au o data mai veche).\nVedeti detaliile.")
-                        .arg(QLocale::system().toString(QDate(2020, 1, 1), QLocale::ShortFormat))});
+    EXPECT_EQ(boxes.informations,
+              QStringList{
+                  QStringLiteral(
+                      "Fisierul Excel a fost preluat.\nAu fost inregistrate 4 "
+                      "randuri din cele 4 trimise.\n3 au probleme si nu vor fi "
+                      "importate pana nu sunt corectate.\n1 nu apar in lista "
+                      "incasarilor de la %1 (nu au o data care poate fi "
+                      "citita, sau au o data mai veche).\nVedeti detaliile. O preluare facuta din "
+                      "greseala se anuleaza cu \"Anuleaza preluarea\", pe un rand al ei din lista.")
+                      .arg(QLocale::system().toString(QDate(2020, 1, 1), QLocale::ShortFormat))});
     ASSERT_EQ(boxes.informationDetails.size(), 1);
     QStringList expected;
     for (const auto& [row, note] : threeProblemNotes) {
@@ -590,11 +648,14 @@ TEST_F(IntakeWindow, CleanRowsTheListDoesNotShowAreSaid) {
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
     const QString from = QLocale::system().toString(QDate(2026, 2, 2), QLocale::ShortFormat);
     EXPECT_EQ(boxes.informations,
-              QStringList{QStringLiteral("Fisierul Excel a fost preluat.\nAu fost inregistrate 2 "
-                                         "randuri din cele 2 trimise.\n1 nu apar in lista "
-                                         "incasarilor de la %1 (nu au o data care poate fi "
-                                         "citita, sau au o data mai veche).\nVedeti detaliile.")
-                              .arg(from)});
+              QStringList{
+                  QStringLiteral(
+                      "Fisierul Excel a fost preluat.\nAu fost inregistrate 2 "
+                      "randuri din cele 2 trimise.\n1 nu apar in lista "
+                      "incasarilor de la %1 (nu au o data care poate fi "
+                      "citita, sau au o data mai veche).\nVedeti detaliile. O preluare facuta din "
+                      "greseala se anuleaza cu \"Anuleaza preluarea\", pe un rand al ei din lista.")
+                      .arg(from)});
     ASSERT_EQ(boxes.informationDetails.size(), 1);
     EXPECT_TRUE(boxes.informationDetails.front().startsWith(
         QStringLiteral("Randul 2, incasarea CH1: Nu apare in lista incasarilor de la %1")

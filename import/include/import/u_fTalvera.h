@@ -47,6 +47,8 @@ public:
     QPushButton* ButtonVerificareFisierExcel = nullptr;
     QPushButton* ButtonImportaIncasarea = nullptr;
     QPushButton* ButtonImportaToateIncasarile = nullptr;
+    // Takes back the intake of the current row: its rows, while none has a document.
+    QPushButton* ButtonAnuleazaPreluarea = nullptr;
     ui::GridView* cxGrid1 = nullptr;
     QPlainTextEdit* cxDBMemo1 = nullptr;
     QPushButton* ButtonInchidePanel = nullptr;
@@ -58,6 +60,7 @@ public:
     void ButtonCautaClick();
     void ButtonImportaIncasareaClick();
     void ButtonImportaToateIncasarileClick();
+    void ButtonAnuleazaPreluareaClick();
     void ButtonPreluareFisierExcelClick();
     // The intake's steps with its call inside a transaction that is rolled back: the workbook is
     // shown with the rows the server would record with problems marked, and nothing is recorded.
