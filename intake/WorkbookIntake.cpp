@@ -97,6 +97,16 @@ void checkDataRows(const sheet::Sheet& sheet) {
             if (row.cells.size() < c || row.cells[c - 1].column() != c)
                 throw IntakeError(QStringLiteral("Lipseste celula ") + name(c, row.number), c,
                                   row.number);
+            // The server cannot take the null character in a text: the whole file would be
+            // refused without a word of where.
+            const std::string_view text = row.cells[c - 1].text();
+            if (std::memchr(text.data(), '\0', text.size()))
+                throw IntakeError(
+                    QStringLiteral("Celula %1 contine caracterul nul (U+0000), pe care "
+                                   "serverul nu il poate primi; stergeti-l din "
+                                   "fisier. Nimic nu a fost trimis.")
+                        .arg(name(c, row.number)),
+                    c, row.number);
         }
     }
 }

@@ -154,6 +154,16 @@ TEST_F(Intake, AbsentRowsAndCellsAreNamed) {
               "Lipseste celula A3 @A3");
 }
 
+// A cell holding the null character (written _x0000_ in the file) would have the server refuse
+// the whole array without saying where: the intake stops first, naming the cell.
+TEST_F(Intake, ANullCharacterInACellIsNamedBeforeAnythingIsSent) {
+    std::string row = dataRow(3);
+    row.replace(row.find(">v6<"), 4, ">Client _x0000_ Unu<");
+    EXPECT_EQ(failure(header(good) + dataRow(2) + row),
+              "Celula F3 contine caracterul nul (U+0000), pe care serverul nu il poate primi; "
+              "stergeti-l din fisier. Nimic nu a fost trimis. @F3");
+}
+
 TEST_F(Intake, ThePayloadHoldsOneObjectPerDataRow) {
     const std::string data = header(good) + dataRow(2, "Ana \"Ș\"") + "<row r=\"3\">" +
                              cell(1, 3, "x") + "<c r=\"B3\" s=\"0\"/>" +

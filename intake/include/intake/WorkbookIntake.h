@@ -46,7 +46,8 @@ void checkSavedValues(const sheet::Sheet& sheet);
 
 // The JSON array of the data rows (2 up to the last present row), one object of eleven string
 // members per row: the texts of A to J under their keys, and "numeFisier" (`fileName`, UTF-8).
-// Compact. Throws IntakeError for a row or a cell in A to J that the file does not store, and as
+// Compact. Throws IntakeError for a row or a cell in A to J that the file does not store, for a
+// cell in A to J holding the null character (which the server cannot take), and as
 // checkSavedValues does.
 std::string buildPayload(const sheet::Sheet& sheet, const std::string& fileName);
 
