@@ -48,9 +48,22 @@ std::optional<QDate> DateBox::readDate(const QString& typed) {
     const QDate system = QLocale::system().toDate(text, QLocale::ShortFormat);
     if (system.isValid())
         return system;
+    // Year first, ISO, whatever the system's format.
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    if (const auto m = iso.match(text); m.hasMatch()) {
+        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    }
     // Day first, as the box shows dates here: separators '.', or '/' and '-' when the system's own
-    // format also puts the day first; or the digits alone.
+    // format also puts the day first; or the digits alone. Without a year, the current one, as a
+    // spreadsheet program reads it.
     const bool dayFirst = shortFormat().startsWith(QLatin1Char('d'));
+    static const QRegularExpression dayMonth(QStringLiteral("^(\\d{1,2})([./-])(\\d{1,2})$"));
+    if (const auto m = dayMonth.match(text);
+        m.hasMatch() && (m.captured(2) == QLatin1String(".") || dayFirst)) {
+        const QDate date(QDate::currentDate().year(), m.captured(3).toInt(), m.captured(1).toInt());
+        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    }
     static const QRegularExpression separated(
         QStringLiteral("^(\\d{1,2})([./-])(\\d{1,2})\\2(\\d{2}|\\d{4})$"));
     static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));

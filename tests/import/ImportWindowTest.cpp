@@ -130,9 +130,13 @@ TEST_F(ImportWindow, EveryShowingProposesThirtyDaysBackWithoutRerunning) {
 // that is no date is refused with a message and the listing is left as it was.
 TEST_F(ImportWindow, ATypedDateIsReadOrRefusedNeverTakenAsNoDate) {
     const QDate expected(2026, 12, 8);
-    for (const char* typed : {"08.12.2026", "8.12.2026", "08122026", "081226", " 08.12.2026 "})
+    for (const char* typed :
+         {"08.12.2026", "8.12.2026", "08122026", "081226", " 08.12.2026 ", "2026-12-08"})
         EXPECT_EQ(ui::DateBox::readDate(QString::fromLatin1(typed)), expected) << typed;
-    for (const char* typed : {"31.02.2026", "8122026", "08.12", "12/08/2026x", "azi"})
+    // Day and month alone: this year, as a spreadsheet program reads them.
+    EXPECT_EQ(ui::DateBox::readDate(QStringLiteral("8.12")),
+              QDate(QDate::currentDate().year(), 12, 8));
+    for (const char* typed : {"31.02.2026", "8122026", "31.02", "2026-02-31", "12/08/2026x", "azi"})
         EXPECT_FALSE(ui::DateBox::readDate(QString::fromLatin1(typed)).has_value()) << typed;
 
     ui::DateBox* box = window->cxDateEditDataIncep;
