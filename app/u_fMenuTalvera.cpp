@@ -5,6 +5,7 @@
 #include "login/u_dmCon.h"
 #include "login/u_frmLogin.h"
 #include "ui/Anchors.h"
+#include "ui/EnterPressesButtons.h"
 #include "ui/HandlerGuard.h"
 #include "ui/LabelFit.h"
 #include "ui/ScreenFit.h"
@@ -73,6 +74,7 @@ TfMenuTalvera::TfMenuTalvera(TdmCon& dm, QWidget* parent)
     connect(ButtonTalvera, &QPushButton::clicked, this,
             ui::guarded(this, [this] { ButtonTalveraClick(); }));
     FormCreate();
+    ui::pressButtonsOnEnter(this);
     // Made after the window, as they are shown from it; both start hidden.
     m_frmLogin = std::make_unique<TfrmLogin>(dm, this);
     m_fTalvera = std::make_unique<TfTalvera>(dm);

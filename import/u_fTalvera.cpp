@@ -12,6 +12,7 @@
 #include "ui/BusyCursor.h"
 #include "ui/DataSetModel.h"
 #include "ui/DateBox.h"
+#include "ui/EnterPressesButtons.h"
 #include "ui/FileDialogs.h"
 #include "ui/GridView.h"
 #include "ui/HandlerGuard.h"
@@ -110,6 +111,7 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
             ui::guarded(this, [this] { ButtonInchidePanelClick(); }));
     connect(cxGrid1, &ui::GridView::currentModelRowChanged, this, [this] { showCurrentMemo(); });
     cxDBMemo1->installEventFilter(this);
+    ui::pressButtonsOnEnter(this);
     // Tab leaves the memo, as it leaves every other box of the window.
     cxDBMemo1->setTabChangesFocus(true);
 }

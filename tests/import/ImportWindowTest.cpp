@@ -126,6 +126,15 @@ TEST_F(ImportWindow, EveryShowingProposesThirtyDaysBackWithoutRerunning) {
     EXPECT_EQ(log().recordCount(), 3) << "showing does not re-run the log";
 }
 
+// Enter on a focused button presses it, as Space does.
+TEST_F(ImportWindow, EnterPressesTheFocusedButton) {
+    window->activateWindow();
+    window->ButtonCauta->setFocus();
+    QTest::keyClick(window->ButtonCauta, Qt::Key_Return);
+    EXPECT_TRUE(log().isOpen());
+    EXPECT_EQ(log().recordCount(), 3);
+}
+
 // A date typed as in a spreadsheet, with or without its separators, is the date listed from; text
 // that is no date is refused with a message and the listing is left as it was.
 TEST_F(ImportWindow, ATypedDateIsReadOrRefusedNeverTakenAsNoDate) {
