@@ -38,6 +38,9 @@ namespace {
 // Panel1's height in the form's layout, with the preview panel shown below it.
 constexpr int designedPanelHeight = 456;
 
+// What a title bar takes beside its title: an icon and the minimise and close buttons.
+constexpr int titleBarButtonsWidth = 120;
+
 } // namespace
 
 TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
@@ -288,6 +291,10 @@ receipts::PassedOver TfTalvera::generateShownRows() {
     progress.setLabel(label);
     label->setText(walked(0));
     progress.setRange(0, n);
+    // Wide enough for the title too, beside the buttons a title bar puts around it.
+    progress.setMinimumWidth(std::max(
+        progress.sizeHint().width(),
+        progress.fontMetrics().horizontalAdvance(progress.windowTitle()) + titleBarButtonsWidth));
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
     // Busy while a call runs, not while the walk waits for a click on "Opreste".

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -268,6 +269,10 @@ TEST_F(Generation, StopEndsTheWalkAfterTheCurrentCall) {
     QString title;
     int value = -1;
     bool blocked = false;
+    int labelRoom = -1;
+    int labelNeeds = 0;
+    int dialogWidth = -1;
+    int titleNeeds = 0;
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
         auto* progress = window->findChild<QProgressDialog*>(QStringLiteral("generationProgress"));
@@ -277,6 +282,13 @@ TEST_F(Generation, StopEndsTheWalkAfterTheCurrentCall) {
         title = progress->windowTitle();
         value = progress->value();
         blocked = QApplication::activeModalWidget() == progress && progress->isVisible();
+        // Room for the longest count, and for the title beside a title bar's buttons.
+        auto* text = progress->findChild<QLabel*>();
+        labelRoom = text ? text->contentsRect().width() : -1;
+        labelNeeds = progress->fontMetrics().horizontalAdvance(
+            QStringLiteral("Incasari parcurse: 10 din 10"));
+        dialogWidth = progress->width();
+        titleNeeds = progress->fontMetrics().horizontalAdvance(title) + 120;
         progress->cancel();
         stopper.stop();
     });
@@ -289,6 +301,8 @@ TEST_F(Generation, StopEndsTheWalkAfterTheCurrentCall) {
         << "the text says what the bar shows";
     EXPECT_EQ(title, QStringLiteral("Import incasari in ZUV"));
     EXPECT_TRUE(blocked) << "the window's commands wait while the walk runs";
+    EXPECT_GE(labelRoom, labelNeeds) << "the longest count shows whole";
+    EXPECT_GE(dialogWidth, titleNeeds) << "the title shows whole beside the title bar's buttons";
     EXPECT_TRUE(boxes.errors.isEmpty());
     // The final re-run happened: the generated rows show their documents.
     int shown = 0;
