@@ -100,7 +100,7 @@ void checkDataRows(const sheet::Sheet& sheet) {
             // The server cannot take the null character in a text: the whole file would be
             // refused without a word of where.
             const std::string_view text = row.cells[c - 1].text();
-            if (std::memchr(text.data(), '\0', text.size()))
+            if (text.find('\0') != std::string_view::npos)
                 throw IntakeError(
                     QStringLiteral("Celula %1 contine caracterul nul (U+0000), pe care "
                                    "serverul nu il poate primi; stergeti-l din "
