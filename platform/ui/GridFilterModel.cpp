@@ -38,9 +38,13 @@ void GridFilterModel::setIndicatorRow(int row) {
 
 QVariant GridFilterModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Vertical) {
-        if (role == Qt::DisplayRole)
-            return section == m_indicatorRow ? QStringLiteral("\u25B6") : QString();
-        return {};
+        if (role != Qt::DisplayRole)
+            return {};
+        // A tinted row (a problem noted) is marked in its header too, for whoever cannot tell
+        // the tint, the current one as well.
+        const bool marked = index(section, 0).data(Qt::BackgroundRole).isValid();
+        const QString indicator = section == m_indicatorRow ? QStringLiteral("\u25B6") : QString();
+        return marked ? indicator + QLatin1Char('!') : indicator;
     }
     return QSortFilterProxyModel::headerData(section, orientation, role);
 }

@@ -143,11 +143,11 @@ GridView::GridView(QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    // The form's 16 pixels, wider where the font's indicator needs more: it shows whichever row
-    // has it (the sections are not measured anew).
+    // The form's 16 pixels, wider where the font's indicator and a problem row's mark need more:
+    // they show whichever row has them (the sections are not measured anew).
     m_table->verticalHeader()->setFixedWidth(std::max(
-        16,
-        m_table->verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("\u25B6")) + 12));
+        16, m_table->verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("\u25B6!")) +
+                12));
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     // Tab leaves the grid for the window's next control; Enter walks the cells.
     m_table->setTabKeyNavigation(false);

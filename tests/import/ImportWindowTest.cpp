@@ -126,6 +126,24 @@ TEST_F(ImportWindow, EveryShowingProposesThirtyDaysBackWithoutRerunning) {
     EXPECT_EQ(log().recordCount(), 3) << "showing does not re-run the log";
 }
 
+// A row with a problem noted is marked in its header ("!"), not by its tint alone; the current row
+// keeps its marker beside it.
+TEST_F(ImportWindow, AProblemRowIsMarkedInItsHeaderNotByColourAlone) {
+    cauta();
+    const QAbstractItemModel* shown = window->cxGrid1->table()->model();
+    QStringList headers;
+    for (int r = 0; r < shown->rowCount(); ++r)
+        headers << shown->headerData(r, Qt::Vertical).toString();
+    const int r2 = window->cxGrid1->filterModel()
+                       ->mapFromSource(model().index(rowOf(QStringLiteral("R2")), 0))
+                       .row();
+    EXPECT_TRUE(headers[r2].endsWith(QLatin1Char('!')))
+        << headers.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(headers.filter(QStringLiteral("!")).size(), 1) << "only R2 has a problem";
+    window->cxGrid1->setCurrentModelRow(rowOf(QStringLiteral("R2")));
+    EXPECT_EQ(shown->headerData(r2, Qt::Vertical).toString(), QStringLiteral("\u25B6!"));
+}
+
 // Enter on a focused button presses it, as Space does.
 TEST_F(ImportWindow, EnterPressesTheFocusedButton) {
     window->activateWindow();
