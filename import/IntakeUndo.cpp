@@ -27,8 +27,10 @@ std::vector<db::ParamValue> keyOf(const QString& fileName, const QString& record
             db::ParamValue::longText(recordedAt)};
 }
 
-RecordedIntake read(db::PgConnection& connection, const QString& fileName,
-                    const QString& recordedAt) {
+} // namespace
+
+RecordedIntake findIntake(db::PgConnection& connection, const QString& fileName,
+                          const QString& recordedAt) {
     RecordedIntake intake{fileName, recordedAt, 0, {}};
     const db::ResultSet rows = connection.exec(
         QStringLiteral("SELECT l.data_ch_inc, l.nr_ch_inc, EXISTS (") + QLatin1String(itsDocument) +
@@ -47,24 +49,19 @@ RecordedIntake read(db::PgConnection& connection, const QString& fileName,
     return intake;
 }
 
-} // namespace
-
-RecordedIntake findIntake(db::PgConnection& connection, const QString& fileName,
-                          const QString& recordedAt) {
-    return read(connection, fileName, recordedAt);
+QString documentsRefusal(const RecordedIntake& intake) {
+    return QStringLiteral("Preluarea nu poate fi anulata: %1 au documente (%2).")
+        .arg(intake.withDocuments.size())
+        .arg(intake.withDocuments.join(QStringLiteral(", ")));
 }
 
 int takeBackIntake(db::PgConnection& connection, const RecordedIntake& intake) {
     // Checked again in the transaction that deletes: a document made in between stops the delete
     // at the server's guard of generated rows all the same.
     db::Transaction transaction(connection);
-    const RecordedIntake now = read(connection, intake.fileName, intake.recordedAt);
+    const RecordedIntake now = findIntake(connection, intake.fileName, intake.recordedAt);
     if (!now.withDocuments.isEmpty())
-        throw core::AppError(
-            QStringLiteral("Preluarea nu poate fi anulata: %1 au documente (%2). Nimic nu a fost "
-                           "sters.")
-                .arg(now.withDocuments.size())
-                .arg(now.withDocuments.join(QStringLiteral(", "))));
+        throw core::AppError(documentsRefusal(now) + QStringLiteral(" Nimic nu a fost sters."));
     if (now.rows != intake.rows)
         throw core::AppError(
             QStringLiteral("Preluarea nu mai are %1 randuri, ci %2: lista s-a schimbat intre "

@@ -247,9 +247,7 @@ void TfTalvera::ButtonAnuleazaPreluareaClick() {
         throw core::AppError(QStringLiteral("Randurile preluarii nu mai sunt in log; apasati "
                                             "\"Cauta\"."));
     if (!intake.withDocuments.isEmpty())
-        throw core::AppError(QStringLiteral("Preluarea nu poate fi anulata: %1 au documente (%2).")
-                                 .arg(intake.withDocuments.size())
-                                 .arg(intake.withDocuments.join(QStringLiteral(", "))));
+        throw core::AppError(receipts::documentsRefusal(intake));
     const QString source = file.isEmpty() ? QStringLiteral("fara nume de fisier")
                                           : QStringLiteral("fisierului ") + file;
     if (!ui::MessageBoxes::current().confirm(

@@ -24,6 +24,9 @@ struct RecordedIntake {
 RecordedIntake findIntake(db::PgConnection& connection, const QString& fileName,
                           const QString& recordedAt);
 
+// Why the intake cannot be taken back while some of its receipts have documents: naming them.
+QString documentsRefusal(const RecordedIntake& intake);
+
 // Deletes the intake's rows in one transaction, when they are still the ones found and none has
 // a document; otherwise changes nothing and throws core::AppError saying why. Returns how many
 // rows went.
