@@ -157,8 +157,10 @@ GridView::GridView(QWidget* parent)
             [this] { placeFilterEditors(); });
     connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { placeFilterEditors(); });
+    // Rows shown or hidden around the current one move it without the view saying so: the marker
+    // and the query's row go where it went.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(m_filter, signal, this, [this] { updateInfo(); });
+        connect(m_filter, signal, this, [this] { onCurrentChanged(); });
     connect(m_filter, &QAbstractItemModel::modelReset, this, [this] { updateInfo(); });
     connect(m_filter, &QAbstractItemModel::layoutChanged, this, [this] { onCurrentChanged(); });
     updateInfo();
@@ -259,7 +261,16 @@ void GridView::buildFilterRow() {
         editor->installEventFilter(this);
         connect(editor, &QLineEdit::textChanged, this, [this, column](const QString& text) {
             m_filter->setCondition(column, text);
-            updateInfo();
+            onCurrentChanged();
+            // The row the commands act on stays in sight as the rows around it come and go, once
+            // the view has laid the new rows out.
+            QMetaObject::invokeMethod(
+                m_table,
+                [table = m_table] {
+                    if (table->currentIndex().isValid())
+                        table->scrollTo(table->currentIndex());
+                },
+                Qt::QueuedConnection);
         });
         m_filterEditors.push_back(editor);
     }

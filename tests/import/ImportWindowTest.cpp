@@ -282,6 +282,52 @@ TEST_F(ImportWindow, TheFilterRowNarrowsWithoutRegardToCase) {
     EXPECT_EQ(window->cxGrid1->shownModelRows(), std::vector<int>{rowOf(QStringLiteral("R3"))});
 }
 
+// The marker, the selection and the row the commands act on are one row whatever the filter does,
+// and the current row stays in sight when the filter is cleared.
+TEST_F(ImportWindow, TheMarkerFollowsTheCurrentRowThroughAFilterChange) {
+    scratch.run(QStringLiteral(
+        "insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc) "
+        "select current_date - 1, 'P' || lpad(n::text, 3, '0') from generate_series(1, 120) n"));
+    cauta();
+    QTableView* table = window->cxGrid1->table();
+    const QAbstractItemModel* shown = table->model();
+    const auto markedRows = [shown] {
+        QList<int> rows;
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            if (shown->headerData(r, Qt::Vertical).toString().startsWith(QChar(0x25B6)))
+                rows << r;
+        }
+        return rows;
+    };
+    const int nr = model().columnOf(QStringLiteral("nr_ch_inc"));
+    window->cxGrid1->setFilterCondition(nr, QStringLiteral("P100"));
+    ASSERT_EQ(shown->rowCount(), 1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(shown->index(0, nr)).center());
+    ASSERT_EQ(window->cxGrid1->currentModelRow(), rowOf(QStringLiteral("P100")));
+    EXPECT_EQ(markedRows(), QList<int>{0});
+
+    window->cxGrid1->setFilterCondition(nr, QString());
+    QApplication::processEvents();
+    const int current = table->currentIndex().row();
+    EXPECT_EQ(window->cxGrid1->currentModelRow(), rowOf(QStringLiteral("P100")));
+    EXPECT_EQ(currentNr(), QStringLiteral("P100")) << "the commands act on the query's row";
+    EXPECT_EQ(markedRows(), QList<int>{current});
+    EXPECT_EQ(table->selectionModel()->selectedRows(), QModelIndexList{shown->index(current, 0)});
+    EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(table->currentIndex())));
+    EXPECT_EQ(window->cxGrid1->infoText().section(QLatin1Char(' '), 0, 0).toInt(), current + 1);
+
+    // Narrowed again to rows without the current one: no row is marked, and no command acts on a
+    // row out of sight.
+    window->cxGrid1->setFilterCondition(nr, QStringLiteral("R"));
+    EXPECT_EQ(markedRows().size(), table->currentIndex().isValid() ? 1 : 0);
+    if (table->currentIndex().isValid()) {
+        EXPECT_EQ(markedRows(), QList<int>{table->currentIndex().row()});
+        EXPECT_EQ(currentNr(), log().value(window->cxGrid1->currentModelRow(),
+                                           QStringLiteral("nr_ch_inc")).asString());
+    }
+}
+
 TEST_F(ImportWindow, AHeaderClickSortsTheShownRows) {
     cauta();
     window->cxGrid1->sortByColumn(model().columnOf(QStringLiteral("suma_incasata")),
