@@ -27,6 +27,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -113,6 +114,11 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     connect(ButtonInchidePanel, &QPushButton::clicked, this,
             ui::guarded(this, [this] { ButtonInchidePanelClick(); }));
     connect(cxGrid1, &ui::GridView::currentModelRowChanged, this, [this] { showCurrentMemo(); });
+    // Enter in the date box lists, as "Cauta" does; the box is named by its label.
+    connect(cxDateEditDataIncep, &ui::DateBox::entered, this,
+            ui::guarded(this, [this] { ButtonCautaClick(); }));
+    m_ui->Label7->setBuddy(cxDateEditDataIncep->lineEdit());
+    cxDateEditDataIncep->lineEdit()->setAccessibleName(m_ui->Label7->text());
     cxDBMemo1->installEventFilter(this);
     ui::pressButtonsOnEnter(this);
     // Tab leaves the memo, as it leaves every other box of the window.

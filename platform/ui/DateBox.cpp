@@ -4,9 +4,12 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStyleOptionFrame>
+#include <QTextCharFormat>
 #include <QToolButton>
 
 namespace ui {
@@ -17,7 +20,45 @@ QString shortFormat() {
     return QLocale::system().dateFormat(QLocale::ShortFormat);
 }
 
+// A calendar dropped under the box: Escape closes it and leaves the date as it was. Its colours
+// read at 4.5:1 or better: the selected day white on a darker blue than the platform's, weekend
+// days a dark red, the other months' days a grey darker than the disabled one.
+class DropDownCalendar : public QCalendarWidget {
+public:
+    explicit DropDownCalendar(QWidget* box)
+        : QCalendarWidget(box) {
+        setWindowFlags(Qt::Popup);
+        setAttribute(Qt::WA_DeleteOnClose);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Base, Qt::white);
+        colours.setColor(QPalette::Text, Qt::black);
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            colours.setColor(group, QPalette::Highlight, calendarColours().selected);
+            colours.setColor(group, QPalette::HighlightedText, Qt::white);
+        }
+        colours.setColor(QPalette::Disabled, QPalette::Text, calendarColours().otherMonth);
+        setPalette(colours);
+        QTextCharFormat weekend = weekdayTextFormat(Qt::Saturday);
+        weekend.setForeground(calendarColours().weekend);
+        setWeekdayTextFormat(Qt::Saturday, weekend);
+        setWeekdayTextFormat(Qt::Sunday, weekend);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QCalendarWidget::keyPressEvent(event);
+    }
+};
+
 } // namespace
+
+CalendarColours calendarColours() {
+    return {QColor(0x1F, 0x5F, 0x8F), QColor(0xA0, 0x00, 0x00), QColor(0x60, 0x60, 0x60)};
+}
 
 DateBox::DateBox(QWidget* parent)
     : QWidget(parent)
@@ -30,11 +71,49 @@ DateBox::DateBox(QWidget* parent)
     layout->addWidget(m_edit, 1);
     m_button->setText(QStringLiteral("\u25BE"));
     m_button->setFixedWidth(16);
+    // A mouse helper: from the keyboard, Alt+Down in the box opens the calendar.
     m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setToolTip(QStringLiteral("Calendar"));
+    m_button->setToolTip(QStringLiteral("Calendar (Alt+Jos)"));
+    m_button->setAccessibleName(QStringLiteral("Deschide calendarul"));
     layout->addWidget(m_button);
     setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
     connect(m_button, &QToolButton::clicked, this, [this] { dropCalendar(); });
+    // A date read is shown as it was understood, so that a misreading shows before it is used.
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] { showAsRead(); });
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] { emit entered(); });
+}
+
+QSize DateBox::minimumSizeHint() const {
+    // The widest date the box writes, whole, beside the calendar's button.
+    const QString widest = QLocale::system().toString(QDate(2088, 12, 28), QLocale::ShortFormat);
+    const QMargins margins = m_edit->textMargins();
+    QStyleOptionFrame option;
+    option.initFrom(m_edit);
+    option.lineWidth = m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_edit);
+    const QSize text(m_edit->fontMetrics().horizontalAdvance(widest) + margins.left() +
+                         margins.right() + 4, // the line edit's own inner margin, 2 a side
+                     m_edit->fontMetrics().height());
+    const QSize edit =
+        m_edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, m_edit);
+    return {edit.width() + m_button->width(),
+            std::max(edit.height(), m_button->sizeHint().height())};
+}
+
+void DateBox::showAsRead() {
+    if (const auto date = readDate(m_edit->text()))
+        setDateValue(*date);
+}
+
+bool DateBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
+            dropCalendar();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QDate DateBox::nullDate() {
@@ -121,18 +200,28 @@ QString DateBox::text() const {
     return m_edit->text();
 }
 
+QCalendarWidget* DateBox::calendar() const {
+    return m_calendar;
+}
+
 void DateBox::dropCalendar() {
-    auto* calendar = new QCalendarWidget(this);
-    calendar->setWindowFlags(Qt::Popup);
-    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    auto* calendar = new DropDownCalendar(this);
+    m_calendar = calendar;
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setAccessibleName(QStringLiteral("Calendar"));
     if (const auto date = readDate(m_edit->text()))
         calendar->setSelectedDate(*date);
-    connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](const QDate& date) {
+    const auto choose = [this, calendar](const QDate& date) {
         setDateValue(date);
         calendar->close();
-    });
+        m_edit->setFocus(Qt::PopupFocusReason);
+    };
+    // A click chooses, as Return does; the arrows only move the selected day.
+    connect(calendar, &QCalendarWidget::clicked, this, choose);
+    connect(calendar, &QCalendarWidget::activated, this, choose);
     calendar->move(mapToGlobal(QPoint(0, height())));
     calendar->show();
+    calendar->setFocus(Qt::PopupFocusReason);
 }
 
 } // namespace ui

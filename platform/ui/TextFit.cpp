@@ -1,5 +1,7 @@
 #include "ui/TextFit.h"
 
+#include "ui/DateBox.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFrame>
@@ -71,6 +73,8 @@ std::optional<QSize> textNeeds(const QWidget* widget) {
             return std::nullopt;
         return QSize(button->sizeHint().width(), 0);
     }
+    if (const auto* box = qobject_cast<const DateBox*>(widget))
+        return QSize(box->minimumSizeHint().width(), 0);
     if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
         if (box->title().isEmpty())
             return std::nullopt;
@@ -87,6 +91,8 @@ QString textOf(const QWidget* widget) {
         return button->text();
     if (const auto* box = qobject_cast<const QGroupBox*>(widget))
         return box->title();
+    if (const auto* box = qobject_cast<const DateBox*>(widget))
+        return box->text();
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "login/u_frmLogin.h"
 #include "support/Contrast.h"
 #include "support/QtPrinters.h"
+#include "ui/DateBox.h"
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
 #include "ui/ProblemTint.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTest>
 
@@ -94,6 +96,23 @@ TEST_F(Windows, EveryTextIsShownWholeAndNothingCoversAnything) {
         EXPECT_GE(header->sectionSize(section), header->captionWidth(caption))
             << caption.toStdString();
     }
+}
+
+// The date box shows the widest date it writes whole, in the line edit's own text area.
+TEST_F(Windows, TheDateBoxShowsAWholeDate) {
+    importWindow->show();
+    ui::DateBox* box = importWindow->cxDateEditDataIncep;
+    box->setDateValue(QDate(2088, 12, 28));
+    QLineEdit* edit = box->lineEdit();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QRect contents =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit) -
+        edit->textMargins();
+    // The line edit keeps 2 pixels a side inside its contents for the cursor.
+    EXPECT_GE(contents.width() - 4, edit->fontMetrics().horizontalAdvance(edit->text()))
+        << edit->text().toStdString() << " in a box " << edit->width() << " px wide";
 }
 
 TEST_F(Windows, TheImportWindowStopsShrinkingBeforeACommandIsCutOff) {

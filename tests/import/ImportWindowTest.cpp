@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -187,6 +188,50 @@ TEST_F(ImportWindow, ATypedDateIsReadOrRefusedNeverTakenAsNoDate) {
     EXPECT_EQ(log().recordCount(), since2020) << "the listing is left as it was";
 }
 
+// The date box from the keyboard: Enter lists, the typed date is shown as it was read, and the
+// calendar opens with Alt+Down, moves with the arrows, chooses with Return and closes with Escape.
+TEST_F(ImportWindow, TheDateBoxWorksFromTheKeyboard) {
+    const QDate from = QDate::currentDate().addDays(-5);
+    scratch.run(
+        QStringLiteral("insert into log_incasari_deb_cred_diversi (data_ch_inc, nr_ch_inc) "
+                       "values (current_date - 5, 'DE-LA'), (current_date - 6, 'INAINTE')"));
+    ui::DateBox* box = window->cxDateEditDataIncep;
+    QLineEdit* edit = box->lineEdit();
+    EXPECT_EQ(edit->accessibleName(), QStringLiteral("Incepand cu data"));
+    window->activateWindow();
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, from.toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(log().isOpen()) << "Enter lists";
+    EXPECT_NE(rowOf(QStringLiteral("DE-LA")), -1);
+    EXPECT_EQ(rowOf(QStringLiteral("INAINTE")), -1);
+    EXPECT_EQ(edit->text(), QLocale::system().toString(from, QLocale::ShortFormat))
+        << "shown as it was read";
+
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    QCalendarWidget* calendar = box->calendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), from);
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_TRUE(keys == calendar || calendar->isAncestorOf(keys)) << "the calendar has the keys";
+    QTest::keyClick(keys, Qt::Key_Right);
+    QTest::keyClick(keys, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(box->calendar(), nullptr);
+    EXPECT_EQ(box->dateValue(), from.addDays(1));
+
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    calendar = box->calendar();
+    ASSERT_NE(calendar, nullptr);
+    keys = QApplication::focusWidget();
+    QTest::keyClick(keys, Qt::Key_Right);
+    QTest::keyClick(keys, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(box->calendar(), nullptr);
+    EXPECT_EQ(box->dateValue(), from.addDays(1)) << "Escape leaves the date as it was";
+}
+
 // The empty box lists every row: the dated ones, and after them those whose date could not be
 // read, which no date in the box shows, so that they can be corrected or deleted.
 TEST_F(ImportWindow, AnEmptyDateBoxListsEveryRowTheUndatedLast) {
@@ -323,8 +368,10 @@ TEST_F(ImportWindow, TheMarkerFollowsTheCurrentRowThroughAFilterChange) {
     EXPECT_EQ(markedRows().size(), table->currentIndex().isValid() ? 1 : 0);
     if (table->currentIndex().isValid()) {
         EXPECT_EQ(markedRows(), QList<int>{table->currentIndex().row()});
-        EXPECT_EQ(currentNr(), log().value(window->cxGrid1->currentModelRow(),
-                                           QStringLiteral("nr_ch_inc")).asString());
+        EXPECT_EQ(currentNr(),
+                  log()
+                      .value(window->cxGrid1->currentModelRow(), QStringLiteral("nr_ch_inc"))
+                      .asString());
     }
 }
 

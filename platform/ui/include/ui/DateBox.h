@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -8,7 +10,17 @@
 class QLineEdit;
 class QToolButton;
 
+class QCalendarWidget;
+
 namespace ui {
+
+// The drop-down calendar's colours, on white.
+struct CalendarColours {
+    QColor selected;   // the selected day's background, its text white
+    QColor weekend;    // Saturday's and Sunday's text
+    QColor otherMonth; // the text of the days of the months before and after
+};
+CalendarColours calendarColours();
 
 // A date box: a text box that takes a typed date as a spreadsheet does (with or without the
 // separators), and a button that drops a calendar down. It can be empty. An empty box's date is
@@ -33,12 +45,26 @@ public:
     QDate dateValue() const;
     QString text() const;
     QLineEdit* lineEdit() const { return m_edit; }
+    // The calendar while it is dropped down, else null.
+    QCalendarWidget* calendar() const;
+    // Opens the calendar under the box, on the box's date.
+    void dropCalendar();
+    // Room for the widest date beside the button.
+    QSize minimumSizeHint() const override;
+
+signals:
+    // Enter pressed in the box.
+    void entered();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void dropCalendar();
+    void showAsRead();
 
     QLineEdit* m_edit;
     QToolButton* m_button;
+    QPointer<QCalendarWidget> m_calendar;
 };
 
 } // namespace ui
