@@ -94,6 +94,7 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     ui::anchor(m_ui->Label1, Qt::LeftEdge | Qt::BottomEdge);
     ui::anchor(cxDBMemo1, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
     ui::anchor(dxSpreadSheet1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    ui::anchor(m_ui->LabelProblemaRand, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
     // Small enough for a small screen, never so small that a command is cut off.
     Panel1->setMinimumSize(ui::minimumToShowChildren(Panel1));
     Panel2->setMinimumWidth(ui::minimumToShowChildren(Panel2).width());
@@ -114,6 +115,10 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     connect(ButtonInchidePanel, &QPushButton::clicked, this,
             ui::guarded(this, [this] { ButtonInchidePanelClick(); }));
     connect(cxGrid1, &ui::GridView::currentModelRowChanged, this, [this] { showCurrentMemo(); });
+    // The preview's current row's problem, whole, under it: the column beside the sheet is cut
+    // at the window's edge and gone once the box is closed.
+    connect(dxSpreadSheet1, &ui::SheetPreview::currentRowNoteChanged, m_ui->LabelProblemaRand,
+            &QLabel::setText);
     // Enter in the date box lists, as "Cauta" does; the box is named by its label.
     connect(cxDateEditDataIncep, &ui::DateBox::entered, this,
             ui::guarded(this, [this] { ButtonCautaClick(); }));

@@ -1,6 +1,7 @@
 #include "ui/DateBox.h"
 
 #include "core/AppError.h"
+#include "ui/SelectionColour.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -57,7 +58,7 @@ protected:
 } // namespace
 
 CalendarColours calendarColours() {
-    return {QColor(0x1F, 0x5F, 0x8F), QColor(0xA0, 0x00, 0x00), QColor(0x60, 0x60, 0x60)};
+    return {selectionColour(), QColor(0xA0, 0x00, 0x00), QColor(0x60, 0x60, 0x60)};
 }
 
 DateBox::DateBox(QWidget* parent)

@@ -1,9 +1,13 @@
 #include "ui/SheetPreview.h"
 
 #include "ui/ProblemTint.h"
+#include "ui/SelectionColour.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -45,19 +49,32 @@ public:
         const auto note = m_notes.find(static_cast<std::uint32_t>(index.row() + 1));
         if (role == Qt::BackgroundRole)
             return note != m_notes.end() ? QVariant(problemTint()) : QVariant();
-        if (role != Qt::DisplayRole)
+        // A cell cut at its column's edge is read whole in its tooltip.
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return {};
         if (index.column() == static_cast<int>(m_columns))
             return note != m_notes.end() ? QVariant(note->second) : QVariant();
-        const sheet::Row* row = m_sheet->findRow(static_cast<std::uint32_t>(index.row() + 1));
-        const sheet::Cell* cell =
-            row ? row->find(static_cast<std::uint32_t>(index.column() + 1)) : nullptr;
+        const QString text = cellText(static_cast<std::uint32_t>(index.row() + 1),
+                                      static_cast<std::uint32_t>(index.column() + 1));
+        return text.isNull() ? QVariant() : QVariant(text);
+    }
+    // The text of a cell (rows and columns from 1), null where the sheet has none.
+    QString cellText(std::uint32_t rowNumber, std::uint32_t column) const {
+        const sheet::Row* row = m_sheet->findRow(rowNumber);
+        const sheet::Cell* cell = row ? row->find(column) : nullptr;
         if (!cell)
             return {};
         const std::string_view text = cell->text();
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
+    std::uint32_t sheetColumns() const { return m_columns; }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        // A column letter's tooltip is the workbook's own header above that column.
+        if (role == Qt::ToolTipRole && orientation == Qt::Horizontal &&
+            section < static_cast<int>(m_columns)) {
+            const QString header = cellText(1, static_cast<std::uint32_t>(section + 1));
+            return header.isEmpty() ? QVariant() : QVariant(header);
+        }
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Horizontal && section == static_cast<int>(m_columns))
@@ -85,14 +102,52 @@ SheetPreview::SheetPreview(QWidget* parent)
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab and Shift+Tab leave the preview for the window's other controls; the arrows walk it.
+    setTabKeyNavigation(false);
+    QPalette colours = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Highlight, selectionColour());
+        colours.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    setPalette(colours);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setDefaultSectionSize(80);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                emit currentRowNoteChanged(noteOfRow(current.isValid() ? current.row() + 1 : 0));
+            });
 }
 
 SheetPreview::~SheetPreview() = default;
 
 void SheetPreview::showSheet(const sheet::Sheet& sheet) {
     m_model->setSheet(&sheet);
+    fitColumnsToContents();
+}
+
+void SheetPreview::fitColumnsToContents() {
+    // Measured on the first rows only: a million rows would take seconds, and the first ones hold
+    // the header and rows like the rest. Never narrower than the letters' column, never so wide
+    // that one long text pushes the others out of sight (its tooltip shows it whole).
+    constexpr std::uint32_t measuredRows = 200;
+    constexpr int widest = 260;
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    const std::uint32_t rows =
+        std::min<std::uint32_t>(measuredRows, static_cast<std::uint32_t>(m_model->rowCount()));
+    const QFontMetrics metrics = fontMetrics();
+    for (std::uint32_t column = 1; column <= m_model->sheetColumns(); ++column) {
+        int width = 0;
+        for (std::uint32_t row = 1; row <= rows; ++row)
+            width = std::max(width, metrics.horizontalAdvance(m_model->cellText(row, column)));
+        setColumnWidth(
+            static_cast<int>(column) - 1,
+            std::clamp(width + padding, horizontalHeader()->minimumSectionSize(), widest));
+    }
+}
+
+QString SheetPreview::noteOfRow(std::uint32_t row) const {
+    const auto note = m_model->rowNotes().find(row);
+    return note == m_model->rowNotes().end() ? QString() : note->second;
 }
 
 void SheetPreview::clear() {
@@ -105,6 +160,7 @@ bool SheetPreview::isEmpty() const {
 
 void SheetPreview::setRowNotes(const QString& caption, std::map<std::uint32_t, QString> notes) {
     m_model->setRowNotes(caption, std::move(notes));
+    fitColumnsToContents(); // the reset gave every column the default width
     if (!m_model->rowNotes().empty())
         setColumnWidth(m_model->columnCount() - 1, 480);
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTest>
+#include <QTextCharFormat>
 
 using testing_support::contrastRatio;
 
@@ -113,6 +115,28 @@ TEST_F(Windows, TheDateBoxShowsAWholeDate) {
     // The line edit keeps 2 pixels a side inside its contents for the cursor.
     EXPECT_GE(contents.width() - 4, edit->fontMetrics().horizontalAdvance(edit->text()))
         << edit->text().toStdString() << " in a box " << edit->width() << " px wide";
+}
+
+// The calendar's days read against its white: the selected one, the weekend's and the other
+// months'.
+TEST_F(Windows, TheCalendarsDaysReadAgainstTheirBackground) {
+    importWindow->show();
+    ui::DateBox* box = importWindow->cxDateEditDataIncep;
+    box->dropCalendar();
+    QCalendarWidget* calendar = box->calendar();
+    ASSERT_NE(calendar, nullptr);
+    const QPalette p = calendar->palette();
+    const QColor white = p.color(QPalette::Base);
+    EXPECT_GE(contrastRatio(p.color(QPalette::Active, QPalette::HighlightedText),
+                            p.color(QPalette::Active, QPalette::Highlight)),
+              4.5);
+    EXPECT_GE(contrastRatio(p.color(QPalette::Disabled, QPalette::Text), white), 4.5)
+        << "the other months' days";
+    for (const auto day : {Qt::Saturday, Qt::Sunday})
+        EXPECT_GE(contrastRatio(calendar->weekdayTextFormat(day).foreground().color(), white), 4.5)
+            << "weekend";
+    EXPECT_GE(contrastRatio(p.color(QPalette::Active, QPalette::Text), white), 4.5);
+    calendar->close();
 }
 
 TEST_F(Windows, TheImportWindowStopsShrinkingBeforeACommandIsCutOff) {

@@ -2,6 +2,7 @@
 #include "import/u_fTalvera.h"
 #include "login/u_dmCon.h"
 #include "support/AnsweringFileDialogs.h"
+#include "support/Contrast.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/Sandbox.h"
@@ -15,8 +16,10 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -545,6 +548,65 @@ TEST_F(DryRun, MarksTheRowsTheServerWouldNoteAndRecordsNothing) {
               QStringLiteral("Verificare: nimic nu a fost inregistrat.\nToate cele 1 randuri ar fi "
                              "preluate fara probleme."));
     EXPECT_EQ(logFingerprint(), before);
+}
+
+// After a dry run the preview can be read whole: columns as wide as their texts up to a limit, a
+// cut text in its tooltip, a column's workbook header in its letter's tooltip, the current row's
+// problem under the sheet; and the keyboard leaves it as it leaves the log grid.
+TEST_F(DryRun, ThePreviewCanBeReadWholeAndLeftWithTab) {
+    cauta();
+    const std::string longPartner(150, 'P');
+    check(book("lung.xlsx",
+               headerRow() + receiptRow(2, "15.01.2026", "CMD-000123", "5", longPartner, "F404")));
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    ui::SheetPreview* preview = window->dxSpreadSheet1;
+    const QAbstractItemModel* model = preview->model();
+    ASSERT_EQ(preview->rowNotes().size(), 1u);
+    const QString note = preview->rowNotes().begin()->second;
+
+    // The headers "Cont sintetic" and "Cont analitic" are told apart; the long partner is held to
+    // a limit and read whole in its tooltip.
+    for (int column : {6, 7}) {
+        const QString header = model->index(0, column).data().toString();
+        EXPECT_GE(preview->columnWidth(column), preview->fontMetrics().horizontalAdvance(header))
+            << header.toStdString();
+        EXPECT_EQ(model->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(), header);
+    }
+    EXPECT_LT(preview->columnWidth(5),
+              preview->fontMetrics().horizontalAdvance(QString::fromStdString(longPartner)));
+    EXPECT_EQ(model->index(1, 5).data(Qt::ToolTipRole).toString(),
+              QString::fromStdString(longPartner));
+    EXPECT_EQ(model->index(1, model->columnCount() - 1).data(Qt::ToolTipRole).toString(), note);
+
+    // The selected problem row's note, whole, under the sheet; gone on a row without one.
+    const auto* under = window->findChild<QLabel*>(QStringLiteral("LabelProblemaRand"));
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(preview->selectedCellName(), QStringLiteral("A2"));
+    EXPECT_EQ(under->text(), note);
+    EXPECT_TRUE(under->isVisible());
+    EXPECT_GE(under->geometry().top(), preview->geometry().bottom()) << "under the sheet";
+    preview->selectCell(1, 1);
+    EXPECT_EQ(under->text(), QString());
+    preview->selectCell(2, 2);
+    EXPECT_EQ(under->text(), note);
+
+    // The selected cell's white text reads against its background.
+    const QPalette colours = preview->palette();
+    EXPECT_GE(
+        testing_support::contrastRatio(colours.color(QPalette::Active, QPalette::HighlightedText),
+                                       colours.color(QPalette::Active, QPalette::Highlight)),
+        4.5);
+
+    // Tab and Shift+Tab leave the sheet.
+    QApplication::setActiveWindow(window.get());
+    for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        preview->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(preview->hasFocus());
+        const QString before = preview->selectedCellName();
+        QTest::keyClick(preview, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_FALSE(preview->hasFocus()) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        EXPECT_EQ(preview->selectedCellName(), before) << "the key did not walk the cells";
+    }
 }
 
 TEST_F(DryRun, ACallThatFailsHalfWayShowsTheServersMessageAndRecordsNothing) {

@@ -13,7 +13,8 @@ namespace ui {
 class SheetModel;
 
 // A read-only view of a loaded sheet as a spreadsheet shows it: column letters, row numbers and
-// every present cell's text. The rows and columns are served by a model, so a million cells cost
+// every present cell's text, its columns as wide as their first rows' texts up to a limit, a cut
+// text whole in its tooltip. The rows and columns are served by a model, so a million cells cost
 // no widgets.
 class SheetPreview : public QTableView {
     Q_OBJECT
@@ -32,12 +33,21 @@ public:
     void setRowNotes(const QString& caption, std::map<std::uint32_t, QString> notes);
     const std::map<std::uint32_t, QString>& rowNotes() const;
 
+    // The note of a row (numbered from 1), empty where it has none.
+    QString noteOfRow(std::uint32_t row) const;
+
     // Selects the cell (columns and rows from 1) and scrolls it into view.
     void selectCell(std::uint32_t column, std::uint32_t row);
     // The selected cell as "E7", or empty.
     QString selectedCellName() const;
 
+signals:
+    // The current cell moved to a row with this note, or to one without (empty).
+    void currentRowNoteChanged(const QString& note);
+
 private:
+    void fitColumnsToContents();
+
     SheetModel* m_model;
 };
 
