@@ -1,5 +1,6 @@
 #include "ui/GridView.h"
 
+#include "CellText.h"
 #include "core/AppError.h"
 #include "db/PgQuery.h"
 #include "ui/DataSetModel.h"
@@ -9,12 +10,14 @@
 #include "ui/HandlerGuard.h"
 #include "ui/MessageBoxes.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 
@@ -240,8 +243,32 @@ void GridView::fitColumnsToCaptions() {
         const int width = columns[i].width > 0 ? columns[i].width : header->defaultSectionSize();
         const QString caption =
             m_model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
-        header->resizeSection(section, std::max(width, header->captionWidth(caption)));
+        header->resizeSection(
+            section, std::max({width, header->captionWidth(caption), widestDateWidth(columns[i])}));
     }
+}
+
+int GridView::widestDateWidth(const GridColumn& column) const {
+    // A date cut to "04.12.2…" cannot be read: a date column holds its widest date whole.
+    const int field = m_model->query().fieldIndex(column.field);
+    if (field < 0)
+        return 0;
+    QVariant widest;
+    switch (m_model->query().fields()[static_cast<std::size_t>(field)].kind) {
+    case db::FieldKind::Date:
+        widest = QDate(2088, 12, 28);
+        break;
+    case db::FieldKind::DateTime:
+        widest = QDateTime(QDate(2088, 12, 28), QTime(20, 58, 58));
+        break;
+    default:
+        return 0;
+    }
+    // The cell's margins a side, as the delegate draws them, and a pixel to spare.
+    const int margin =
+        m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table);
+    return m_table->fontMetrics().horizontalAdvance(cellText(widest, column.displayFormat)) +
+           2 * (margin + 1) + 2;
 }
 
 void GridView::buildFilterRow() {

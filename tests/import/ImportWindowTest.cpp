@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -372,6 +373,25 @@ TEST_F(ImportWindow, TheMarkerFollowsTheCurrentRowThroughAFilterChange) {
                   log()
                       .value(window->cxGrid1->currentModelRow(), QStringLiteral("nr_ch_inc"))
                       .asString());
+    }
+}
+
+// Every date column shows a whole date, the time of the log's stamp too: the delegate elides
+// nothing of the widest one.
+TEST_F(ImportWindow, ADateColumnShowsAWholeDate) {
+    QTableView* table = window->cxGrid1->table();
+    const int margin =
+        table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const QDateTime widest(QDate(2088, 12, 28), QTime(20, 58, 58));
+    const std::vector<std::pair<const char*, QString>> columns{
+        {"data_ch_inc", QLocale::system().toString(widest.date(), QLocale::ShortFormat)},
+        {"data_ch", QLocale::system().toString(widest.date(), QLocale::ShortFormat)},
+        {"data_fact", QLocale::system().toString(widest.date(), QLocale::ShortFormat)},
+        {"data_log", widest.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+    for (const auto& [field, text] : columns) {
+        const int width = table->columnWidth(model().columnOf(QString::fromLatin1(field)));
+        EXPECT_EQ(table->fontMetrics().elidedText(text, Qt::ElideRight, width - 2 * margin), text)
+            << field << " is " << width << " px wide";
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppError.h"
+#include "ui/GridColumn.h"
 #include "ui/GridStyleSheet.h"
 
 #include <QWidget>
@@ -64,6 +65,7 @@ protected:
 private:
     void buildFilterRow();
     void fitColumnsToCaptions();
+    int widestDateWidth(const GridColumn& column) const;
     void placeFilterEditors();
     void updateInfo();
     void moveTo(int shownRow);
