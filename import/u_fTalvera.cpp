@@ -88,7 +88,7 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     });
 
     Panel1->resize(width(), designedPanelHeight);
-    Panel2->resize(width(), 255);
+    Panel2->resize(width(), 245);
     ui::makeRoomForTexts(this);
     ui::anchor(cxGrid1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     ui::anchor(m_ui->Label1, Qt::LeftEdge | Qt::BottomEdge);

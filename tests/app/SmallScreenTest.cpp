@@ -30,7 +30,9 @@ TEST(SmallScreen, EveryWindowFitsTheScreenWithItsCommandsShown) {
         SCOPED_TRACE(window->objectName().toStdString());
         window->show();
         QApplication::processEvents();
-        const QRect frame = window->frameGeometry();
+        // This platform draws no title bar. The frame's place is the window's: a window manager
+        // puts its title bar of 30 pixels and edges of 4 around the window from there.
+        const QRect frame(window->frameGeometry().topLeft(), window->size().grownBy({4, 34, 4, 4}));
         EXPECT_TRUE(available.contains(frame))
             << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         for (const QPushButton* button : window->findChildren<QPushButton*>()) {
@@ -44,7 +46,11 @@ TEST(SmallScreen, EveryWindowFitsTheScreenWithItsCommandsShown) {
     // With the preview panel shown the import window still fits: 720 pixels hold both panels.
     importWindow.Panel2->show();
     QApplication::processEvents();
-    EXPECT_LE(importWindow.minimumSizeHint().height(), available.height());
+    EXPECT_LE(importWindow.minimumSizeHint().height() + 38, available.height());
+    const QRect frame(importWindow.frameGeometry().topLeft(),
+                      importWindow.size().grownBy({4, 34, 4, 4}));
+    EXPECT_TRUE(available.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
 }
 
 } // namespace
