@@ -102,28 +102,28 @@ GridView::GridView(QWidget* parent)
         connect(button, &QToolButton::clicked, this, [this, action] { runGuarded(action); });
         buttons->addWidget(button);
     };
-    addButton("navFirst", QStringLiteral("|\u25C0"), QStringLiteral("First"),
+    addButton("navFirst", QStringLiteral("|\u25C0"), QStringLiteral("Primul rand"),
               [this] { moveTo(0); });
-    addButton("navPrior", QStringLiteral("\u25C0"), QStringLiteral("Prior"),
+    addButton("navPrior", QStringLiteral("\u25C0"), QStringLiteral("Randul anterior"),
               [this] { moveTo(std::max(0, m_table->currentIndex().row() - 1)); });
-    addButton("navNext", QStringLiteral("\u25B6"), QStringLiteral("Next"),
+    addButton("navNext", QStringLiteral("\u25B6"), QStringLiteral("Randul urmator"),
               [this] { moveTo(m_table->currentIndex().row() + 1); });
-    addButton("navLast", QStringLiteral("\u25B6|"), QStringLiteral("Last"),
+    addButton("navLast", QStringLiteral("\u25B6|"), QStringLiteral("Ultimul rand"),
               [this] { moveTo(m_filter->rowCount() - 1); });
-    addButton("navInsert", QStringLiteral("+"), QStringLiteral("Insert"), [this] {
+    addButton("navInsert", QStringLiteral("+"), QStringLiteral("Adauga un rand"), [this] {
         const int row = m_model->beginInsert();
         setCurrentModelRow(row);
         m_table->edit(m_table->currentIndex());
     });
-    addButton("navDelete", QStringLiteral("\u2212"), QStringLiteral("Delete"),
+    addButton("navDelete", QStringLiteral("\u2212"), QStringLiteral("Sterge randul"),
               [this] { deleteCurrent(); });
-    addButton("navEdit", QStringLiteral("\u25B2"), QStringLiteral("Edit"),
+    addButton("navEdit", QStringLiteral("\u25B2"), QStringLiteral("Modifica celula"),
               [this] { m_table->edit(m_table->currentIndex()); });
-    addButton("navPost", QStringLiteral("\u2713"), QStringLiteral("Post"),
+    addButton("navPost", QStringLiteral("\u2713"), QStringLiteral("Salveaza modificarea"),
               [this] { m_model->post(); });
-    addButton("navCancel", QStringLiteral("\u2717"), QStringLiteral("Cancel"),
+    addButton("navCancel", QStringLiteral("\u2717"), QStringLiteral("Renunta la modificare"),
               [this] { m_model->cancel(); });
-    addButton("navRefresh", QStringLiteral("\u27F3"), QStringLiteral("Refresh"), [this] {
+    addButton("navRefresh", QStringLiteral("\u27F3"), QStringLiteral("Reciteste lista"), [this] {
         if (m_refresh)
             m_refresh();
     });
@@ -411,7 +411,7 @@ void GridView::updateInfo() {
     const int count = m_filter->rowCount();
     const QModelIndex current = m_table->currentIndex();
     const int position = current.isValid() ? current.row() + 1 : 0;
-    m_info->setText(QStringLiteral("%1 of %2").arg(position).arg(count));
+    m_info->setText(QStringLiteral("%1 din %2").arg(position).arg(count));
 }
 
 bool GridView::eventFilter(QObject* watched, QEvent* event) {

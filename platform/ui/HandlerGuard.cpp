@@ -13,7 +13,7 @@ void reportHandlerFailure(QWidget* window, std::exception_ptr error) noexcept {
         } catch (const std::exception& e) {
             showError(window, e);
         } catch (...) {
-            showError(window, std::runtime_error("Unknown error"));
+            showError(window, std::runtime_error("Eroare necunoscuta"));
         }
     } catch (...) {
         // Showing the error failed too; there is nobody left to tell but the log.

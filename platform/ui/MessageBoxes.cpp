@@ -3,8 +3,7 @@
 #include "core/AppError.h"
 #include "core/MessageText.h"
 
-#include <QCoreApplication>
-#include <QMessageBox>
+#include "ui/MessageDialog.h"
 
 namespace ui {
 
@@ -13,29 +12,21 @@ namespace {
 class WidgetMessageBoxes final : public MessageBoxes {
 public:
     void error(QWidget* parent, const QString& text) override {
-        QMessageBox::critical(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+        MessageDialog(MessageDialog::Kind::Error, text, QString(), parent).exec();
     }
     void errorWithDetails(QWidget* parent, const QString& text, const QString& details) override {
-        QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text,
-                        QMessageBox::Ok, parent);
-        box.setDetailedText(details);
-        box.exec();
+        MessageDialog(MessageDialog::Kind::Error, text, details, parent).exec();
     }
     void information(QWidget* parent, const QString& text) override {
-        QMessageBox::information(parent, QCoreApplication::applicationName(), text,
-                                 QMessageBox::Ok);
+        MessageDialog(MessageDialog::Kind::Information, text, QString(), parent).exec();
     }
     void informationWithDetails(QWidget* parent, const QString& text,
                                 const QString& details) override {
-        QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), text,
-                        QMessageBox::Ok, parent);
-        box.setDetailedText(details);
-        box.exec();
+        MessageDialog(MessageDialog::Kind::Information, text, details, parent).exec();
     }
     bool confirm(QWidget* parent, const QString& text) override {
-        return QMessageBox::question(parent, QCoreApplication::applicationName(), text,
-                                     QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
+        return MessageDialog(MessageDialog::Kind::Question, text, QString(), parent).exec() ==
+               QDialog::Accepted;
     }
 };
 

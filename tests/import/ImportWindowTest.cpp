@@ -114,7 +114,7 @@ TEST_F(ImportWindow, EveryShowingProposesThirtyDaysBackWithoutRerunning) {
     cauta();
     ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log().recordCount(), 3);
-    EXPECT_EQ(window->cxGrid1->infoText(), QStringLiteral("1 of 3"));
+    EXPECT_EQ(window->cxGrid1->infoText(), QStringLiteral("1 din 3"));
 
     window->cxDateEditDataIncep->setDateValue(QDate(2020, 1, 1));
     window->close();
@@ -262,7 +262,7 @@ TEST_F(ImportWindow, CautaRefreshesAndTheCurrentRowKeepsItsKey) {
     EXPECT_EQ(log().recordCount(), 4);
     EXPECT_EQ(currentNr(), QStringLiteral("R2"));
     EXPECT_EQ(window->cxGrid1->currentModelRow(), 2);
-    EXPECT_EQ(window->cxGrid1->infoText(), QStringLiteral("3 of 4"));
+    EXPECT_EQ(window->cxGrid1->infoText(), QStringLiteral("3 din 4"));
 
     scratch.run(QStringLiteral("delete from log_incasari_deb_cred_diversi where nr_ch_inc = 'R2'"));
     window->cxGrid1->findChild<QToolButton*>(QStringLiteral("navRefresh"))->click();
@@ -483,7 +483,7 @@ TEST_F(ImportWindow, DeleteAsksFirst) {
     EXPECT_EQ(server(QStringLiteral(
                   "select count(*) from log_incasari_deb_cred_diversi where nr_ch_inc = 'R1'")),
               QStringLiteral("0"));
-    EXPECT_EQ(window->cxGrid1->infoText(), QStringLiteral("1 of 2"));
+    EXPECT_EQ(window->cxGrid1->infoText(), QStringLiteral("1 din 2"));
 }
 
 TEST_F(ImportWindow, InsertAndPostAddsALogRow) {

@@ -14,11 +14,11 @@ public:
 
     // A modal box with an OK button and an error icon; `text` is shown as given.
     virtual void error(QWidget* parent, const QString& text) = 0;
-    // The same box, with `details` behind its "Show Details..." button.
+    // The same box, with `details` behind its "Arata detaliile..." button.
     virtual void errorWithDetails(QWidget* parent, const QString& text, const QString& details) = 0;
     // A modal box with an OK button.
     virtual void information(QWidget* parent, const QString& text) = 0;
-    // The same box, with `details` behind its "Show Details..." button.
+    // The same box, with `details` behind its "Arata detaliile..." button.
     virtual void informationWithDetails(QWidget* parent, const QString& text,
                                         const QString& details) = 0;
     // A modal Yes/No question; true for Yes.
@@ -31,7 +31,7 @@ public:
 };
 
 // What the error box of a failed handler shows for an error: the innermost message with the
-// display full stop, and an application error's details behind "Show Details...".
+// display full stop, and an application error's details behind "Arata detaliile...".
 void showError(QWidget* parent, const std::exception& error);
 void showInformation(QWidget* parent, const QString& text);
 // The information box with details; without details, exactly the plain one.
