@@ -61,8 +61,9 @@ void Sheet::resolveSharedStrings(StringTable strings, const std::string& part) {
             // Bytes bound characters from above: only a long string needs counting.
             if (text.size() > Limits::maxCellChars && utf8Length(text) > Limits::maxCellChars)
                 throw SheetError("The cell " + cellName(cell.column(), row.number) + " of " + part +
-                                 " holds more than " + std::to_string(Limits::maxCellChars) +
-                                 " characters");
+                                     " holds more than " + std::to_string(Limits::maxCellChars) +
+                                     " characters",
+                                 SheetProblem::CellTooLong, cellName(cell.column(), row.number));
             cell = Cell(cell.column(), text);
         }
     }

@@ -70,13 +70,14 @@ namespace {
 
 Sheet readPackage(const ZipPackage& package, const RegionalFormat& format) {
     if (!package.contains("_rels/.rels"))
-        throw SheetError(unsupportedFormat);
+        throw SheetError(unsupportedFormat, SheetProblem::Unsupported);
     const auto root = relationshipsOf(package, "");
     const std::string workbookPart =
         requirePart(package, findByKind(root, "officeDocument"), "workbook");
     if (workbookPart.size() > 4 && foldsTo(workbookPart.substr(workbookPart.size() - 4), ".bin"))
         throw SheetError("The file is a binary Excel workbook (.xlsb), not an .xlsx workbook; save "
-                         "it as .xlsx and try again");
+                         "it as .xlsx and try again",
+                         SheetProblem::BinaryXlsb);
     const WorkbookInfo workbook =
         parseWorkbook(workbookPart, package.readAll(workbookPart, Limits::maxSmallPartBytes));
     const auto parts = relationshipsOf(package, workbookPart);

@@ -136,6 +136,48 @@ TEST_F(IntakeWindow, AFileNoReaderKnowsShowsTheReadersMessage) {
     EXPECT_TRUE(window->dxSpreadSheet1->isEmpty()) << "the view stays cleared";
 }
 
+// A file the reader knows but cannot take is told in Romanian, what to do included, with the
+// reader's own words in the details; nothing is sent.
+TEST_F(IntakeWindow, AWorkbookTheReaderRefusesIsToldInRomanian) {
+    cauta();
+    const auto raw = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    QByteArray encrypted = ole + QByteArray(504, '\0');
+    for (const char c : std::string_view("EncryptedPackage")) {
+        encrypted.append(c);
+        encrypted.append('\0');
+    }
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {raw("vechi.xlsx", ole + QByteArray(504, '\0')),
+         QStringLiteral("Fisierul este un registru Excel vechi (.xls), nu un registru .xlsx; "
+                        "salvati-l ca .xlsx si incercati din nou.")},
+        {raw("parola.xlsx", encrypted),
+         QStringLiteral("Registrul este protejat cu parola; salvati-l fara parola ca .xlsx si "
+                        "incercati din nou.")},
+        {book("litere.xlsx", headerRow() + "<row r=\"2\"><c r=\"D2\"><v>doi</v></c></row>"),
+         QStringLiteral("Celula D2 are valoarea \"doi\", care nu este un numar; nimic nu a fost "
+                        "trimis.")},
+    };
+    for (const auto& c : cases) {
+        boxes.errors.clear();
+        boxes.errorDetails.clear();
+        takeIn(c.path);
+        EXPECT_EQ(boxes.errors, QStringList{c.message}) << c.path.toStdString();
+        ASSERT_EQ(boxes.errorDetails.size(), 1);
+        EXPECT_FALSE(boxes.errorDetails.front().isEmpty());
+    }
+    EXPECT_EQ(logRows(), 0);
+}
+
 // What the dialog named is not (or no longer) a workbook one can read: the reader's message, no
 // hang, nothing recorded, and the window takes the next file.
 TEST_F(IntakeWindow, AFileThatIsNoLongerThereOrNotAFileIsRefusedCleanly) {
@@ -157,20 +199,28 @@ TEST_F(IntakeWindow, AFileThatIsNoLongerThereOrNotAFileIsRefusedCleanly) {
     const QString fifo = dir.filePath(QStringLiteral("fifo.xlsx"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
+    const QString cannotOpen =
+        QStringLiteral("Fisierul %1 nu poate fi deschis: nu mai exista, nu este un fisier obisnuit "
+                       "sau nu aveti drept sa-l cititi (motivul exact este in detalii); nimic nu a "
+                       "fost trimis.");
     const struct {
         QString path;
         QString message;
+        QString details; // the reader's own words
     } cases[] = {
-        {gone,
-         QStringLiteral("The file %1 cannot be opened: No such file or directory.").arg(gone)},
-        {half, QStringLiteral("Unsupported document format.")},
-        {folder, QStringLiteral("The file %1 is not a regular file.").arg(folder)},
-        {fifo, QStringLiteral("The file %1 is not a regular file.").arg(fifo)},
+        {gone, cannotOpen.arg(gone),
+         QStringLiteral("The file %1 cannot be opened: No such file or directory").arg(gone)},
+        {half, QStringLiteral("Unsupported document format."), QString()},
+        {folder, cannotOpen.arg(folder),
+         QStringLiteral("The file %1 is not a regular file").arg(folder)},
+        {fifo, cannotOpen.arg(fifo), QStringLiteral("The file %1 is not a regular file").arg(fifo)},
     };
     for (const auto& c : cases) {
         boxes.errors.clear();
+        boxes.errorDetails.clear();
         takeIn(c.path);
         EXPECT_EQ(boxes.errors, QStringList{c.message}) << c.path.toStdString();
+        EXPECT_EQ(boxes.errorDetails.join(QString()), c.details) << c.path.toStdString();
     }
     EXPECT_EQ(logRows(), 0);
     takeIn(good);

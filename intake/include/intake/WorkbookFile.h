@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sheet/Sheet.h"
+#include "sheet/SheetError.h"
 
 #include <QString>
 
@@ -20,8 +21,13 @@ std::filesystem::path pathOf(const QString& file);
 void checkWorkbookName(const std::filesystem::path& file);
 
 // Checks the name, then reads the active sheet with the regional formats of the environment.
-// Throws core::AppError with the reader's message for a file it cannot read.
+// Throws core::AppError for a file it cannot read: readerFailure()'s sentence, the reader's own
+// message in the details.
 sheet::Sheet openWorkbook(const std::filesystem::path& file);
+
+// The reader's failure as the accountant reads it: what is wrong and what to do, and that nothing
+// was sent; for a file no reader recognises, "Unsupported document format".
+QString readerFailure(const sheet::SheetError& error, const std::filesystem::path& file);
 
 // The message shown when a read workbook's rows are refused (its header, rows or cells, or the
 // server): `message` after the prefix a refusal is known by.

@@ -42,7 +42,8 @@ public:
         } else if (name == "si") {
             if (strings.size() >= Limits::maxSharedStrings)
                 throw SheetError("The workbook part " + m_part + " holds more than " +
-                                 std::to_string(Limits::maxSharedStrings) + " shared strings");
+                                     std::to_string(Limits::maxSharedStrings) + " shared strings",
+                                 SheetProblem::TooLarge);
             if (m_current.find("_x") == std::string::npos)
                 strings.add(m_current);
             else
@@ -56,7 +57,8 @@ public:
         m_current.append(t);
         // Bytes, not characters: a generous cap that a legal cell never reaches.
         if (m_current.size() > 4 * Limits::maxCellChars)
-            throw SheetError("A shared string in " + m_part + " is longer than a cell can hold");
+            throw SheetError("A shared string in " + m_part + " is longer than a cell can hold",
+                             SheetProblem::TooLarge);
     }
 
     StringTable strings;

@@ -73,9 +73,14 @@ void SheetBuilder::fail(const std::string& what) const {
     throw SheetError("The sheet " + m_part + " " + what);
 }
 
+void SheetBuilder::failTooLarge(const std::string& what) const {
+    throw SheetError("The sheet " + m_part + " " + what, SheetProblem::TooLarge);
+}
+
 void SheetBuilder::failOverlong() const {
     throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part +
-                     " holds more than " + std::to_string(Limits::maxCellChars) + " characters");
+                         " holds more than " + std::to_string(Limits::maxCellChars) + " characters",
+                     SheetProblem::CellTooLong, cellName(m_column, m_rowNumber));
 }
 
 void SheetBuilder::startRow(std::optional<std::string_view> r) {
@@ -88,7 +93,7 @@ void SheetBuilder::startRow(std::optional<std::string_view> r) {
         number = *parsed;
     }
     if (number > Limits::maxRows)
-        fail("has more than " + std::to_string(Limits::maxRows) + " rows");
+        failTooLarge("has more than " + std::to_string(Limits::maxRows) + " rows");
     if (m_sawRow && number <= m_rowNumber)
         fail("lists row " + std::to_string(number) + " twice or out of order");
     m_sawRow = true;
@@ -111,8 +116,8 @@ void SheetBuilder::startCell(std::optional<std::string_view> r, std::optional<st
         column = ref->column;
     }
     if (column > Limits::maxColumns)
-        fail("has more than " + std::to_string(Limits::maxColumns) + " columns in row " +
-             std::to_string(m_rowNumber));
+        failTooLarge("has more than " + std::to_string(Limits::maxColumns) + " columns in row " +
+                     std::to_string(m_rowNumber));
     if (column <= m_column)
         fail("lists the cell " + cellName(column, m_rowNumber) + " twice or out of order");
     m_column = column;
@@ -194,7 +199,9 @@ std::string SheetBuilder::render(std::string_view value, std::optional<std::stri
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(number))
         throw SheetError("The cell " + cellName(m_column, m_rowNumber) + " of " + m_part +
-                         " holds \"" + std::string(value) + "\", which is not a number");
+                             " holds \"" + std::string(value) + "\", which is not a number",
+                         SheetProblem::CellNotANumber, cellName(m_column, m_rowNumber),
+                         std::string(value));
     return numberText(number, kind, m_date1904, m_format);
 }
 

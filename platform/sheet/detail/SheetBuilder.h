@@ -32,6 +32,7 @@ private:
 
     [[noreturn]] void fail(const std::string& what) const;
     [[noreturn]] void failOverlong() const;
+    [[noreturn]] void failTooLarge(const std::string& what) const;
     void startRow(std::optional<std::string_view> r);
     void startCell(std::optional<std::string_view> r, std::optional<std::string_view> s,
                    std::optional<std::string_view> t);

@@ -30,7 +30,8 @@ public:
         } else if (m_depth == 2 && m_in == In::CellXfs && name == "xf") {
             if (m_xfIds.size() >= Limits::maxStyles)
                 throw SheetError("The workbook part " + m_part +
-                                 " holds more cell formats than a workbook may");
+                                     " holds more cell formats than a workbook may",
+                                 SheetProblem::TooLarge);
             m_xfIds.push_back(toNumber(a.get("numFmtId"), 0));
         }
         ++m_depth;

@@ -33,9 +33,11 @@ bool containsUtf16(const std::string& bytes, const char* ascii) {
 [[noreturn]] void failOle(const std::string& head) {
     if (containsUtf16(head, "EncryptionInfo") || containsUtf16(head, "EncryptedPackage"))
         throw SheetError("The workbook is encrypted (protected with a password); save it without a "
-                         "password as .xlsx and try again");
+                         "password as .xlsx and try again",
+                         SheetProblem::Encrypted);
     throw SheetError("The file is a legacy Excel workbook (.xls), not an .xlsx workbook; save it "
-                     "as .xlsx and try again");
+                     "as .xlsx and try again",
+                     SheetProblem::LegacyXls);
 }
 
 // The path as text for messages and for libzip, which takes UTF-8 names on Windows.
@@ -54,15 +56,19 @@ std::uint64_t checkSignature(const std::filesystem::path& path) {
     std::error_code failed;
     const std::filesystem::file_status status = std::filesystem::status(path, failed);
     if (failed)
-        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + failed.message());
+        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + failed.message(),
+                         SheetProblem::CannotOpen);
     if (!std::filesystem::is_regular_file(status))
-        throw SheetError("The file " + nameOf(path) + " is not a regular file");
+        throw SheetError("The file " + nameOf(path) + " is not a regular file",
+                         SheetProblem::CannotOpen);
     const std::uintmax_t size = std::filesystem::file_size(path, failed);
     if (failed)
-        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + failed.message());
+        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + failed.message(),
+                         SheetProblem::CannotOpen);
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + std::strerror(errno));
+        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + std::strerror(errno),
+                         SheetProblem::CannotOpen);
     std::array<unsigned char, 8> head{};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
     if (in.gcount() == 8 && std::memcmp(head.data(), oleSignature, 8) == 0) {
@@ -112,12 +118,13 @@ ZipPackage::ZipPackage(const std::filesystem::path& path)
     m_archive->zip = zip_open(nameOf(path).c_str(), ZIP_RDONLY, &error);
     if (!m_archive->zip) {
         if (error == ZIP_ER_NOZIP || error == ZIP_ER_INCONS)
-            throw SheetError(unsupportedFormat);
+            throw SheetError(unsupportedFormat, SheetProblem::Unsupported);
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
         const std::string why = zip_error_strerror(&ze);
         zip_error_fini(&ze);
-        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + why);
+        throw SheetError("The file " + nameOf(path) + " cannot be opened: " + why,
+                         SheetProblem::CannotOpen);
     }
     indexEntries();
 }
@@ -136,7 +143,7 @@ ZipPackage::ZipPackage(InMemory, std::string_view bytes)
     if (!m_archive->zip) {
         zip_source_free(source);
         zip_error_fini(&error);
-        throw SheetError(unsupportedFormat);
+        throw SheetError(unsupportedFormat, SheetProblem::Unsupported);
     }
     zip_error_fini(&error);
     indexEntries();
@@ -205,12 +212,14 @@ void ZipPackage::read(const std::string& name, std::uint64_t maxBytes,
         if (total > ratioBound)
             throw SheetError(
                 "The workbook part " + name + " inflates to more than " +
-                std::to_string(maxInflationRatio) +
-                " times its compressed size; the file is not a workbook this program reads");
+                    std::to_string(maxInflationRatio) +
+                    " times its compressed size; the file is not a workbook this program reads",
+                SheetProblem::TooLarge);
         if (total > maxBytes)
             throw SheetError("The workbook part " + name + " inflates to more than " +
-                             std::to_string(maxBytes) +
-                             " bytes; the file is not a workbook this program reads");
+                                 std::to_string(maxBytes) +
+                                 " bytes; the file is not a workbook this program reads",
+                             SheetProblem::TooLarge);
         sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
 }
