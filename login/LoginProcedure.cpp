@@ -1,5 +1,6 @@
 #include "login/LoginProcedure.h"
 
+#include "LoginFailure.h"
 #include "core/AppError.h"
 #include "db/PgQuery.h"
 #include "login/u_dmCon.h"
@@ -20,6 +21,28 @@ QString jasProtocolFor(const QString& jasIp) {
 }
 
 namespace {
+
+QString serverName(const QString& role, const db::ConnectionSettings& settings) {
+    return QStringLiteral("serverul %1 (%2, portul %3)")
+        .arg(role, settings.host)
+        .arg(settings.effectivePort());
+}
+
+// Runs a step of the login on `server`; a connection that fails under it is told in the
+// accountant's words, libpq's text in the details.
+template <typename Step> void onServer(const QString& server, Step step) {
+    try {
+        step();
+    } catch (const db::DbError& e) {
+        if (const std::optional<QString> words = connectionTrouble(e, server))
+            throw core::AppError(*words, e.message());
+        throw;
+    }
+}
+
+// The checks on the company's own database, once the directory has said where it lives.
+void checkCompany(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title,
+                  const LoginAttempt& attempt, const QString& databaseName);
 
 // Closes the queries that the procedure opens only for its checks, on every way out.
 class CheckQueriesCloser {
@@ -50,7 +73,8 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title,
 
     CheckQueriesCloser closer(dm, dsZuvMobil);
     dsZuvMobil.setParam(QStringLiteral("pNumeFirma"), db::ParamValue::text(attempt.company));
-    dsZuvMobil.open();
+    onServer(serverName(QStringLiteral("central"), dm.conZuvMob.settings()),
+             [&] { dsZuvMobil.open(); });
     if (dsZuvMobil.isEmpty())
         throw core::AppError(QStringLiteral("Companie inexistenta"));
 
@@ -60,6 +84,14 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title,
     company.port = static_cast<int>(dsZuvMobil.value(0, QStringLiteral("port")).asInteger());
     company.database = databaseName;
     dm.conZuv.setSettings(company);
+    onServer(serverName(QStringLiteral("companiei"), company),
+             [&] { checkCompany(dm, dsZuvMobil, title, attempt, databaseName); });
+}
+
+namespace {
+
+void checkCompany(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title,
+                  const LoginAttempt& attempt, const QString& databaseName) {
     // The company's checks share one session rather than opening one each.
     const db::PgConnection::Hold session(dm.conZuv);
 
@@ -102,5 +134,7 @@ void verifyLogin(TdmCon& dm, db::PgQuery& dsZuvMobil, const QString& title,
         dm.dsEu.isEmpty() ? QString() : dm.dsEu.value(0, QStringLiteral("jas_ip")).asString();
     dm.glJasProtocol = jasProtocolFor(dm.glJasIP);
 }
+
+} // namespace
 
 } // namespace login

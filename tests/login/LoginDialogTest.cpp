@@ -15,6 +15,16 @@ using testing_support::LoginWorld;
 
 namespace {
 
+// The login's words for a server it cannot reach.
+QString unreachable(const QString& role, const QString& host, int port) {
+    return QStringLiteral("Serverul %1 (%2, portul %3) nu poate fi folosit: nu raspunde, refuza "
+                          "legatura, baza de date nu exista acolo sau certificatul sau nu este cel "
+                          "asteptat. Autentificarea nu s-a facut; verificati legatura la retea si "
+                          "setarile din wtalvera.ini, apoi incercati din nou.")
+        .arg(role, host)
+        .arg(port);
+}
+
 class LoginDialog : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,9 +67,9 @@ TEST_F(LoginDialog, FormAsLaidOut) {
     EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("Label1"))->font().pointSize(), 9);
 }
 
-// The directory's server is away when Login is pressed (a relay stands for it, stopped): the
-// database layer's message, the dialog and its texts stay, and the same press works once it is
-// back.
+// The directory's server is away when Login is pressed (a relay stands for it, stopped): a
+// Romanian sentence naming that server, libpq's text in the details; the dialog and its texts
+// stay, and the same press works once it is back.
 TEST_F(LoginDialog, ADirectoryServerThatIsAwayIsNamedAndTheNextPressWorks) {
     const db::ConnectionSettings direct =
         testing_support::sandboxSettings(QStringLiteral("zuv_mob"));
@@ -79,9 +89,12 @@ TEST_F(LoginDialog, ADirectoryServerThatIsAwayIsNamedAndTheNextPressWorks) {
     directory.stop();
     QTest::mouseClick(relayedDialog.Button1, Qt::LeftButton);
     ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_EQ(boxes.errors.front(),
+              unreachable(QStringLiteral("central"), direct.host, directory.port()));
+    ASSERT_EQ(boxes.errorDetails.size(), 1);
     EXPECT_TRUE(
-        boxes.errors.front().contains(QStringLiteral("port %1 failed").arg(directory.port())))
-        << boxes.errors.front().toStdString();
+        boxes.errorDetails.front().contains(QStringLiteral("port %1 failed").arg(directory.port())))
+        << boxes.errorDetails.front().toStdString();
     EXPECT_TRUE(relayedDialog.isVisible());
     EXPECT_EQ(relayedDialog.Edit3->text(), QStringLiteral("parola"));
 
@@ -109,8 +122,12 @@ TEST_F(LoginDialog, ACompanyServerThatIsAwayIsNamedAndTheNextPressWorks) {
     company.stop();
     QTest::mouseClick(dialog->Button1, Qt::LeftButton);
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("port %1 failed").arg(company.port())))
-        << boxes.errors.front().toStdString();
+    EXPECT_EQ(boxes.errors.front(),
+              unreachable(QStringLiteral("companiei"), direct.host, company.port()));
+    ASSERT_EQ(boxes.errorDetails.size(), 1);
+    EXPECT_TRUE(
+        boxes.errorDetails.front().contains(QStringLiteral("port %1 failed").arg(company.port())))
+        << boxes.errorDetails.front().toStdString();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dm->glUser.isEmpty()) << "the context is filled only after every check";
 
@@ -175,14 +192,17 @@ TEST_F(LoginDialog, EnterPressesLoginAndSuccessClearsOnlyThePassword) {
     EXPECT_EQ(dm->glUser, QStringLiteral("ana"));
 }
 
-TEST_F(LoginDialog, AServerThatIsDownShowsTheDatabaseLayersMessage) {
+TEST_F(LoginDialog, AServerThatIsDownIsToldInRomanianWithLibpqsTextInTheDetails) {
     dialog->show();
     type(world->company("nullport"), QStringLiteral("ana"), QStringLiteral("parola"));
     QTest::mouseClick(dialog->Button1, Qt::LeftButton);
     ASSERT_EQ(boxes.errors.size(), 1);
-    EXPECT_TRUE(boxes.errors.front().startsWith(
+    EXPECT_EQ(boxes.errors.front(),
+              unreachable(QStringLiteral("companiei"), QStringLiteral("127.0.0.1"), 5432));
+    ASSERT_EQ(boxes.errorDetails.size(), 1);
+    EXPECT_TRUE(boxes.errorDetails.front().startsWith(
         QStringLiteral("connection to server at \"127.0.0.1\", port 5432 failed")))
-        << boxes.errors.front().toStdString();
+        << boxes.errorDetails.front().toStdString();
     EXPECT_TRUE(dialog->isVisible());
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 LoginWorld* world = nullptr;
 
-const char* keys[] = {"sha", "plain", "lowerhash", "emptyhash", "nullhash", "nullport"};
+const char* keys[] = {"sha", "plain", "lowerhash", "emptyhash", "nullhash", "nullport", "nodb"};
 
 } // namespace
 
@@ -56,7 +56,8 @@ LoginWorld::LoginWorld()
                        "('%2 lowerhash', '%3', %4, '%6', 'hashsha2'), "
                        "('%2 emptyhash', '%3', %4, '%6', ''), "
                        "('%2 nullhash', '%3', %4, '%6', null), "
-                       "('%2 nullport', '%3', null, '%6', 'HashSHA2')")
+                       "('%2 nullport', '%3', null, '%6', 'HashSHA2'), "
+                       "('%2 nodb', '%3', %4, 'baza_care_nu_exista', 'HashSHA2')")
             .arg(company("sha"), m_prefix, host, port, m_a->name(), m_b->name()));
 }
 

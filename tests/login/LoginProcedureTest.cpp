@@ -120,7 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Aplicatia wtalvera nu este disponibila pentru user-ul fara"},
         // No port in the directory: the default port, where the sandbox does not listen.
         FailureCase{"nullport", "ana", "parola", "wtalvera",
-                    "db: connection to server at \"127.0.0.1\", port 5432 failed"}));
+                    "Serverul companiei (127.0.0.1, portul 5432) nu poate fi folosit"},
+        // The directory names a database the company's server does not hold.
+        FailureCase{"nodb", "ana", "parola", "wtalvera",
+                    "Serverul companiei (127.0.0.1, portul "}));
 
 // What would be code if a statement were built from it reaches the server as data, in each of the
 // three boxes: a company of that name does not exist, a user or password of that text is wrong,
@@ -252,8 +255,13 @@ TEST_F(LoginProcedure, ALostAnswerDuringTheLoginSpeaksOfTheConnectionOnly) {
     holder.execScript(QStringLiteral("rollback"));
     relay.stop();
     ASSERT_TRUE(silenced) << "the check was never seen waiting";
-    EXPECT_EQ(said, QStringLiteral("db: Serverul nu a raspuns in 2 de secunde; legatura a fost "
-                                   "inchisa"));
+    EXPECT_EQ(said,
+              QStringLiteral("Serverul companiei (%1, portul %2) nu a raspuns in 2 de secunde; "
+                             "legatura a fost inchisa. Autentificarea nu s-a facut; verificati "
+                             "legatura la retea si setarile din wtalvera.ini, apoi incercati din "
+                             "nou")
+                  .arg(server.host)
+                  .arg(relay.port()));
     EXPECT_EQ(dm->glUser, QString()) << "no login context from a failed attempt";
 }
 
