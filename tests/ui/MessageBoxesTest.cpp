@@ -4,6 +4,7 @@
 #include "support/RecordingMessageBoxes.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
+#include "ui/RomanianQtTexts.h"
 #include "ui/ScreenFit.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <optional>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -138,6 +142,26 @@ TEST(MessageDialog, ALongMessageAndItsDetailsStayOnTheScreen) {
     EXPECT_EQ(box.textArea()->verticalScrollBar()->isVisible(), hidden > 0);
     EXPECT_GE(box.textArea()->viewport()->width(), shownText->width()) << "no line cut at the side";
     EXPECT_GT(box.detailsBox()->verticalScrollBar()->maximum(), 0);
+}
+
+// Qt's own file dialog and standard buttons read in Romanian once the texts are installed.
+TEST(RomanianQtTexts, TheFileDialogAndTheStandardButtonsSpeakRomanian) {
+    ui::RomanianQtTexts texts;
+    QCoreApplication::installTranslator(&texts);
+    QFileDialog dialog(nullptr);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto* name = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("&Nume fisier:"));
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Renunta"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Select All"),
+              QStringLiteral("Selecteaza tot"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "not a text of Qt's"),
+              QStringLiteral("not a text of Qt's"))
+        << "what is not in the table stays as it is";
+    QCoreApplication::removeTranslator(&texts);
 }
 
 } // namespace
