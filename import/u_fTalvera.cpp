@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "import/FailureMessage.h"
 #include "import/IntakeUndo.h"
+#include "import/ProblemRowsFile.h"
 #include "import/ReceiptLogQuery.h"
 #include "intake/WorkbookFile.h"
 #include "intake/WorkbookIntake.h"
@@ -32,7 +33,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -66,6 +69,14 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
     ButtonAnuleazaPreluarea->setGeometry(ButtonImportaToateIncasarile->geometry().right() + 9,
                                          ButtonImportaToateIncasarile->y(), 130,
                                          ButtonImportaToateIncasarile->height());
+    // Beside the workbook commands, shown once a dry run or an intake found problem rows.
+    ButtonSalveazaProbleme =
+        new QPushButton(QStringLiteral("Salveaza randurile cu probleme"), Panel1);
+    ButtonSalveazaProbleme->setObjectName(QStringLiteral("ButtonSalveazaProbleme"));
+    ButtonSalveazaProbleme->setGeometry(ButtonVerificareFisierExcel->geometry().right() + 7,
+                                        ButtonVerificareFisierExcel->y(), 200,
+                                        ButtonVerificareFisierExcel->height());
+    ButtonSalveazaProbleme->hide();
     cxGrid1 = m_ui->cxGrid1;
     cxDBMemo1 = m_ui->cxDBMemo1;
     ButtonInchidePanel = m_ui->ButtonInchidePanel;
@@ -114,6 +125,8 @@ TfTalvera::TfTalvera(TdmCon& dm, QWidget* parent)
             ui::guarded(this, [this] { ButtonVerificareFisierExcelClick(); }));
     connect(ButtonInchidePanel, &QPushButton::clicked, this,
             ui::guarded(this, [this] { ButtonInchidePanelClick(); }));
+    connect(ButtonSalveazaProbleme, &QPushButton::clicked, this,
+            ui::guarded(this, [this] { ButtonSalveazaProblemeClick(); }));
     connect(cxGrid1, &ui::GridView::currentModelRowChanged, this, [this] { showCurrentMemo(); });
     // The preview's current row's problem, whole, under it: the column beside the sheet is cut
     // at the window's edge and gone once the box is closed.
@@ -345,6 +358,7 @@ receipts::PassedOver TfTalvera::generateShownRows() {
 void TfTalvera::ButtonPreluareFisierExcelClick() {
     const QString file = chooseAndLoadWorkbook();
     const receipts::IntakeReport report = sendWorkbook(file, receipts::LogIntake::Outcome::Keep);
+    offerProblemRows(report, true);
     // The rows are kept whatever the listing does next.
     receipts::inAccountantWords(receipts::Action::ListingAfterChange, [this] { rerunLog(); });
     // How many rows went in, with problems, or where the list cannot show them, is said in the
@@ -355,19 +369,20 @@ void TfTalvera::ButtonPreluareFisierExcelClick() {
         ui::showInformation(this, said);
     else
         ui::showInformation(this, said + QLatin1Char('\n') + summary,
-                            receipts::reportDetails(report, m_listedFrom));
+                            receipts::reportDetails(report, m_listedFrom) + saveMention());
 }
 
 void TfTalvera::ButtonVerificareFisierExcelClick() {
     const QString file = chooseAndLoadWorkbook();
     const receipts::IntakeReport report = sendWorkbook(file, receipts::LogIntake::Outcome::Discard);
+    offerProblemRows(report, false);
     Panel2->show();
     dxSpreadSheet1->setRowNotes(QStringLiteral("Problema"),
                                 receipts::rowNotes(report, m_listedFrom));
     if (!dxSpreadSheet1->rowNotes().empty())
         dxSpreadSheet1->selectCell(1, dxSpreadSheet1->rowNotes().begin()->first);
     ui::showInformation(this, receipts::dryRunSummary(report, m_listedFrom),
-                        receipts::reportDetails(report, m_listedFrom));
+                        receipts::reportDetails(report, m_listedFrom) + saveMention());
 }
 
 QString TfTalvera::chooseAndLoadWorkbook() {
@@ -383,8 +398,11 @@ QString TfTalvera::chooseAndLoadWorkbook() {
 void TfTalvera::loadPreview(const QString& file) {
     dxSpreadSheet1->clear();
     m_loaded = {}; // the last workbook's memory goes before the next is read
+    m_loadedFile.clear();
+    offerProblemRows({}, false);
     ui::BusyCursor busy;
     m_loaded = intake::openWorkbook(intake::pathOf(file));
+    m_loadedFile = file;
     dxSpreadSheet1->showSheet(m_loaded);
 }
 
@@ -409,6 +427,73 @@ void TfTalvera::ButtonInchidePanelClick() {
     Panel2->hide();
     dxSpreadSheet1->clear();
     m_loaded = {};
+    m_loadedFile.clear();
+    offerProblemRows({}, false);
+}
+
+void TfTalvera::offerProblemRows(const receipts::IntakeReport& report, bool recorded) {
+    m_problemRows = receipts::problemRows(report);
+    m_unplacedProblems = receipts::unplacedProblems(report);
+    m_problemsRecorded = recorded;
+    ButtonSalveazaProbleme->setVisible(!m_problemRows.empty() || !m_unplacedProblems.isEmpty());
+}
+
+QString TfTalvera::saveMention() const {
+    if (!ButtonSalveazaProbleme->isVisibleTo(this))
+        return {};
+    return QStringLiteral("\nRandurile cu probleme pot fi salvate intr-un fisier de corectat si de "
+                          "preluat din nou, cu butonul \"Salveaza randurile cu probleme\".");
+}
+
+void TfTalvera::ButtonSalveazaProblemeClick() {
+    if (m_loadedFile.isEmpty() || (m_problemRows.empty() && m_unplacedProblems.isEmpty()))
+        throw core::AppError(QStringLiteral("Verificati sau preluati intai un fisier Excel."));
+    // Rows the server changed beyond recognition are named, never guessed at in the workbook.
+    const QString unplaced =
+        m_unplacedProblems.isEmpty()
+            ? QString()
+            : QStringLiteral("%1 randuri cu probleme nu au putut fi legate de un rand din fisier "
+                             "si nu sunt in fisierul salvat; sunt in detalii.")
+                  .arg(m_unplacedProblems.size());
+    if (m_problemRows.empty()) {
+        ui::showInformation(this, QStringLiteral("Nu a fost salvat nimic: ") + unplaced,
+                            m_unplacedProblems.join(QLatin1Char('\n')));
+        return;
+    }
+    const std::filesystem::path source = intake::pathOf(m_loadedFile);
+    const QString proposed =
+        QString::fromStdU16String(receipts::problemRowsPath(source).u16string());
+    const QString chosen = ui::FileDialogs::current().saveFileName(this, proposed);
+    if (chosen.isEmpty())
+        return;
+    const std::filesystem::path target = intake::pathOf(chosen);
+    std::error_code same;
+    if (std::filesystem::equivalent(source, target, same))
+        throw core::AppError(
+            QStringLiteral("Randurile cu probleme nu pot fi salvate peste fisierul "
+                           "din care au fost citite; alegeti alt nume."));
+    if (QFileInfo::exists(chosen) &&
+        !ui::MessageBoxes::current().confirm(
+            this, QStringLiteral("Fisierul %1 exista deja. Il inlocuiti?").arg(chosen)))
+        return;
+    {
+        ui::BusyCursor busy;
+        receipts::saveProblemRows(source, m_loaded, m_problemRows, target);
+    }
+    QString said =
+        QStringLiteral("Au fost salvate %1 randuri cu probleme in fisierul %2, fiecare cu "
+                       "problema ei in coloana \"Problema\". Corectati-le acolo, apoi verificati "
+                       "si preluati fisierul.")
+            .arg(m_problemRows.size())
+            .arg(chosen);
+    if (m_problemsRecorded)
+        said +=
+            QStringLiteral("\nRandurile sunt deja inregistrate in lista, cu problema lor: "
+                           "stergeti-le din lista inainte de a prelua fisierul corectat, altfel "
+                           "vor fi notate ca existente deja in log.");
+    if (!unplaced.isEmpty())
+        said += QLatin1Char('\n') + unplaced;
+    ui::showInformation(this, said, m_unplacedProblems.join(QLatin1Char('\n')));
 }
 
 void TfTalvera::showCurrentMemo() {

@@ -40,9 +40,10 @@ sheet::Sheet openWorkbook(const std::filesystem::path& file) {
     }
 }
 
-QString readerFailure(const sheet::SheetError& error, const std::filesystem::path& file) {
+QString readerFailure(const sheet::SheetError& error, const std::filesystem::path& file,
+                      const QString& kept) {
     using sheet::SheetProblem;
-    const QString nothingSent = QStringLiteral("; nimic nu a fost trimis");
+    const QString nothingSent = QStringLiteral("; ") + kept;
     const QString cell = QString::fromStdString(error.cell());
     switch (error.problem()) {
     case SheetProblem::Unsupported:

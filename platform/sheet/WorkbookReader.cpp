@@ -68,7 +68,7 @@ std::string requirePart(const ZipPackage& package, const Relationship* r, const 
 
 namespace {
 
-Sheet readPackage(const ZipPackage& package, const RegionalFormat& format) {
+Sheet readPackage(const ZipPackage& package, const RegionalFormat& format, CellValues values) {
     if (!package.contains("_rels/.rels"))
         throw SheetError(unsupportedFormat, SheetProblem::Unsupported);
     const auto root = relationshipsOf(package, "");
@@ -123,7 +123,7 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format) {
         sheet.reserveRows(static_cast<std::size_t>(package.expectedSize(sheetPart) / 6));
         // Three stages on their own threads: inflating, scanning the XML into records, and (on
         // this one) building the cells from them.
-        SheetBuilder builder(sheetPart, kinds, workbook.date1904, format, sheet);
+        SheetBuilder builder(sheetPart, kinds, workbook.date1904, format, sheet, values);
         constexpr std::size_t batchesAhead = 16;
         pipeline(
             batchesAhead,
@@ -147,12 +147,14 @@ Sheet readPackage(const ZipPackage& package, const RegionalFormat& format) {
 
 } // namespace
 
-Sheet readActiveSheet(const std::filesystem::path& path, const RegionalFormat& format) {
-    return readPackage(ZipPackage(path), format);
+Sheet readActiveSheet(const std::filesystem::path& path, const RegionalFormat& format,
+                      CellValues values) {
+    return readPackage(ZipPackage(path), format, values);
 }
 
-Sheet readActiveSheetFromBytes(std::string_view bytes, const RegionalFormat& format) {
-    return readPackage(ZipPackage(ZipPackage::InMemory{}, bytes), format);
+Sheet readActiveSheetFromBytes(std::string_view bytes, const RegionalFormat& format,
+                               CellValues values) {
+    return readPackage(ZipPackage(ZipPackage::InMemory{}, bytes), format, values);
 }
 
 Sheet readSheetPart(const std::string& part, std::string_view xml, StringTable sharedStrings,

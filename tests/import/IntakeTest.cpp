@@ -1,4 +1,5 @@
 #include "import/IntakeReport.h"
+#include "import/ProblemRowsFile.h"
 #include "intake/PayloadJson.h"
 #include "intake/WorkbookIntake.h"
 #include "sheet/WorkbookReader.h"
@@ -462,6 +463,14 @@ TEST(IntakeReport, SaysWhatTheListingCannotShowAndWhy) {
             .arg(from));
     EXPECT_EQ(receipts::rowNotes(report, listedFrom).size(), 2u)
         << "the untied row marks no workbook row";
+
+    // Only rows with a problem go to the workbook of problem rows; the untied one is named.
+    EXPECT_EQ(receipts::problemRows(report),
+              (std::map<std::uint32_t, QString>{{3, QStringLiteral("Lipseste data incasarii.")}}));
+    EXPECT_EQ(
+        receipts::unplacedProblems(report),
+        QStringList{QStringLiteral("incasarea D din %1: Problema.")
+                        .arg(QLocale::system().toString(QDate(2026, 2, 1), QLocale::ShortFormat))});
 
     // A server that records fewer rows than were sent is told.
     report.sentRows = 5;

@@ -1,6 +1,10 @@
 #include "db/PgQuery.h"
 #include "import/u_fTalvera.h"
 #include "login/u_dmCon.h"
+#include "sheet/RegionalFormat.h"
+#include "sheet/TypedValue.h"
+#include "sheet/WorkbookReader.h"
+#include "sheetwriter/WorkbookWriter.h"
 #include "support/AnsweringFileDialogs.h"
 #include "support/Contrast.h"
 #include "support/QtPrinters.h"
@@ -538,6 +542,11 @@ std::string threeProblemRows() {
            receiptRow(5, "31.02.2026", "CH3", "30", "P", "F1");
 }
 
+// The closing details' last line when rows with problems can be saved.
+const QString saveMention =
+    QStringLiteral("Randurile cu probleme pot fi salvate intr-un fisier de corectat si de preluat "
+                   "din nou, cu butonul \"Salveaza randurile cu probleme\".");
+
 const std::map<std::uint32_t, QString> threeProblemNotes = {
     {3, QStringLiteral("Factura \"F9\" nu exista in ZUV.")},
     {4, QStringLiteral("Incasarea din 01.02.2026 cu numarul CH1 apare mai devreme in acelasi "
@@ -588,8 +597,9 @@ TEST_F(DryRun, MarksTheRowsTheServerWouldNoteAndRecordsNothing) {
             "1 nu au o data care poate fi citita: lista incasarilor le-ar arata doar cu data de "
             "inceput goala."));
     ASSERT_EQ(boxes.informationDetails.size(), 1);
-    EXPECT_EQ(boxes.informationDetails.front().count(QLatin1Char('\n')), 2)
-        << "one line for each marked row";
+    EXPECT_EQ(boxes.informationDetails.front().count(QLatin1Char('\n')), 3)
+        << "one line for each marked row, and how to save them";
+    EXPECT_TRUE(boxes.informationDetails.front().endsWith(saveMention));
 
     // Loading the next workbook clears the marks.
     check(book("buna.xlsx", headerRow() + receiptRow(2, "02.02.2026", "CH9", "5", "P", "F1")));
@@ -670,6 +680,227 @@ TEST_F(DryRun, ACallThatFailsHalfWayShowsTheServersMessageAndRecordsNothing) {
     EXPECT_TRUE(window->dxSpreadSheet1->rowNotes().empty());
 }
 
+// The problem rows handed back as a workbook: numbers, dates and texts as the source held them.
+class ProblemRows : public DryRun {
+protected:
+    // Row 2: a date, numbers, an unknown invoice; row 3 clean; row 4 a date written as text and an
+    // amount that could mean two things; row 5 a date and time, an unknown invoice.
+    QString source(const char* name, const char* invoice2 = "F9") {
+        const auto row = [](int r, const std::string& a, const std::string& nr,
+                            const std::string& d, const std::string& g, const std::string& j) {
+            const std::string n = std::to_string(r);
+            return "<row r=\"" + n + "\">" + a + inlineCell("B" + n, nr) +
+                   inlineCell("C" + n, "CMD") + d + inlineCell("E" + n, "RON") +
+                   inlineCell("F" + n, "P") + g + inlineCell("H" + n, "461.01") +
+                   inlineCell("I" + n, "Debitor") + inlineCell("J" + n, j) + "</row>";
+        };
+        const std::string rows =
+            headerRow() +
+            row(2, R"(<c r="A2" s="1"><v>46054</v></c>)", "CH1", R"(<c r="D2"><v>10</v></c>)",
+                R"(<c r="G2"><v>461</v></c>)", invoice2) +
+            row(3, R"(<c r="A3" s="1"><v>46054</v></c>)", "CH2", R"(<c r="D3"><v>20</v></c>)",
+                inlineCell("G3", "461"), "F1") +
+            row(4, inlineCell("A4", "01.02.2026"), "CH3", inlineCell("D4", "1,250"),
+                inlineCell("G4", "461"), "F1") +
+            row(5, R"(<c r="A5" s="2"><v>46054.5</v></c>)", "CH4", R"(<c r="D5"><v>5</v></c>)",
+                inlineCell("G5", "461"), "F9");
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        XlsxBuilder::standard(rows, {}, XlsxBuilder::styles({0, 14, 22})).write(path.toStdString());
+        return path;
+    }
+    static sheet::Sheet read(const QString& path, sheet::CellValues values) {
+        return sheet::readActiveSheet(path.toStdString(), sheet::RegionalFormat::fromEnvironment(),
+                                      values);
+    }
+    static QString cell(const sheet::Sheet& s, std::uint32_t row, std::uint32_t column) {
+        const sheet::Row* r = s.findRow(row);
+        const sheet::Cell* c = r ? r->find(column) : nullptr;
+        return c ? QString::fromUtf8(c->text().data(), static_cast<qsizetype>(c->text().size()))
+                 : QStringLiteral("<none>");
+    }
+    // The kind of a cell of a sheet read with its types (its text is no UTF-8 where it is none).
+    static sheet::TypedValue::Kind kind(const sheet::Sheet& s, std::uint32_t row,
+                                        std::uint32_t column) {
+        const sheet::Row* r = s.findRow(row);
+        const sheet::Cell* c = r ? r->find(column) : nullptr;
+        return sheet::typedValue(c ? c->text() : std::string_view()).kind;
+    }
+    void save() { QTest::mouseClick(window->ButtonSalveazaProbleme, Qt::LeftButton); }
+};
+
+// Checked, saved, taken in again as it is (the same problems), corrected, taken in clean.
+TEST_F(ProblemRows, AreSavedAsTheSourceHeldThemAndTheCorrectedFileGoesInClean) {
+    cauta();
+    const QString from = source("sursa.xlsx");
+    EXPECT_FALSE(window->ButtonSalveazaProbleme->isVisible());
+    check(from);
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(window->ButtonSalveazaProbleme->isVisible());
+    EXPECT_TRUE(boxes.informationDetails.back().endsWith(
+        QStringLiteral("cu butonul \"Salveaza randurile cu probleme\".")));
+    const std::map<std::uint32_t, QString> notes = window->dxSpreadSheet1->rowNotes();
+    // Rows 2 and 5 name an unknown invoice, row 4 an amount that could mean two things; the dates
+    // of cells are read with the environment's format, which the server may not read (row 3).
+    for (const std::uint32_t row : {2u, 4u, 5u})
+        ASSERT_EQ(notes.count(row), 1u) << row << boxes.informationDetails.back().toStdString();
+
+    save();
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    const QString saved = dir.filePath(QStringLiteral("sursa-probleme.xlsx"));
+    EXPECT_EQ(files.proposedSaves, QStringList{saved});
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_TRUE(boxes.informations.back().startsWith(
+        QStringLiteral("Au fost salvate %1 randuri cu probleme in fisierul %2")
+            .arg(notes.size())
+            .arg(saved)));
+    EXPECT_FALSE(boxes.informations.back().contains(QStringLiteral("deja inregistrate")))
+        << "a dry run recorded nothing";
+
+    // The header as the intake wants it, then the problem rows in workbook order, each cell
+    // showing as in the source and of the same kind, the server's note after them.
+    const sheet::Sheet sourceShown = read(from, sheet::CellValues::Shown);
+    const sheet::Sheet sourceTyped = read(from, sheet::CellValues::Typed);
+    const sheet::Sheet shown = read(saved, sheet::CellValues::Shown);
+    const sheet::Sheet typed = read(saved, sheet::CellValues::Typed);
+    EXPECT_EQ(cell(shown, 1, 1), QStringLiteral("dataDoc"));
+    EXPECT_EQ(cell(shown, 1, 10), QStringLiteral("Nr.fact ZUV"));
+    EXPECT_EQ(cell(shown, 1, 11), QStringLiteral("Problema"));
+    EXPECT_EQ(shown.lastRowNumber(), notes.size() + 1);
+    std::uint32_t at = 2;
+    std::map<std::uint32_t, std::uint32_t> savedAt; // source row -> saved row
+    std::map<std::uint32_t, QString> renumbered;
+    for (const auto& [row, note] : notes) {
+        savedAt[row] = at;
+        renumbered[at] = note;
+        SCOPED_TRACE(row);
+        for (std::uint32_t column = 1; column <= 10; ++column) {
+            EXPECT_EQ(cell(shown, at, column), cell(sourceShown, row, column)) << column;
+            EXPECT_EQ(kind(typed, at, column), kind(sourceTyped, row, column)) << column;
+        }
+        // The server's note; the preview adds why the list would not show the row.
+        EXPECT_FALSE(cell(shown, at, 11).isEmpty());
+        EXPECT_TRUE(notes.at(row).startsWith(cell(shown, at, 11)))
+            << cell(shown, at, 11).toStdString();
+        ++at;
+    }
+    using Kind = sheet::TypedValue::Kind;
+    const auto kindAt = [&](std::uint32_t sourceRow, std::uint32_t column) {
+        return kind(typed, savedAt.at(sourceRow), column);
+    };
+    EXPECT_EQ(kindAt(2, 1), Kind::Date);
+    EXPECT_EQ(kindAt(2, 4), Kind::Number);
+    EXPECT_EQ(kindAt(2, 7), Kind::Number);
+    EXPECT_EQ(kindAt(4, 1), Kind::Text);
+    EXPECT_EQ(kindAt(4, 4), Kind::Text);
+    EXPECT_EQ(kindAt(5, 1), Kind::DateTime);
+
+    // Checked again as it is: the same problems, on the saved file's rows.
+    check(saved);
+    EXPECT_EQ(window->dxSpreadSheet1->rowNotes(), renumbered);
+
+    // Corrected (the dates as written day first, the invoices, the amount written plainly),
+    // then taken in: clean.
+    const QString corrected = dir.filePath(QStringLiteral("corectat.xlsx"));
+    {
+        sheetwriter::WorkbookWriter out(corrected.toStdString(), "Probleme");
+        for (std::uint32_t row = 1; row <= typed.lastRowNumber(); ++row) {
+            for (const sheet::Cell& c : typed.findRow(row)->cells)
+                out.write(row, c.column(), sheet::typedValue(c.text()));
+            if (row > 1) {
+                out.writeText(row, 1, "01.02.2026");
+                out.writeText(row, 10, "F1");
+            }
+        }
+        sheet::TypedValue amount;
+        amount.kind = Kind::Number;
+        amount.number = 1.25;
+        out.write(savedAt.at(4), 4, amount);
+        out.close();
+    }
+    boxes.informations.clear();
+    takeIn(corrected);
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("Fisierul Excel a fost preluat.")});
+    EXPECT_EQ(scratch.scalar(QStringLiteral(
+                  "select string_agg(nr_ch_inc || ' ' || suma_incasata::text || ' ' || "
+                  "coalesce(err_ins_zuv, 'fara probleme'), ', ' order by nr_ch_inc) "
+                  "from log_incasari_deb_cred_diversi where nr_ch_inc <> 'CH2'")),
+              QStringLiteral("CH1 10 fara probleme, CH3 1.25 fara probleme, CH4 5 fara probleme"));
+    EXPECT_EQ(logRows(), static_cast<int>(notes.size()));
+    EXPECT_FALSE(window->ButtonSalveazaProbleme->isVisible()) << "a clean intake has none to save";
+}
+
+// The proposed name taken: asked first, kept on "Nu"; the source itself is never written over.
+TEST_F(ProblemRows, AFileOfThatNameIsReplacedOnlyWhenTheUserSaysSo) {
+    cauta();
+    const QString from = source("sursa.xlsx");
+    check(from);
+    const QString saved = dir.filePath(QStringLiteral("sursa-probleme.xlsx"));
+    {
+        QFile old(saved);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("fisierul vechi");
+    }
+    boxes.answers = {false};
+    save();
+    EXPECT_EQ(boxes.questions.back(),
+              QStringLiteral("Fisierul %1 exista deja. Il inlocuiti?").arg(saved));
+    QFile old(saved);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("fisierul vechi"));
+    old.close();
+
+    boxes.answers = {true};
+    save();
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(read(saved, sheet::CellValues::Shown).lastRowNumber(), 4u);
+
+    const QByteArray before = [&] {
+        QFile f(from);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    files.setNextSaveName(from);
+    const int asked = static_cast<int>(boxes.questions.size());
+    save();
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_EQ(boxes.errors.front(),
+              QStringLiteral("Randurile cu probleme nu pot fi salvate peste fisierul din care au "
+                             "fost citite; alegeti alt nume."));
+    EXPECT_EQ(boxes.questions.size(), asked) << "refused before asking";
+    QFile same(from);
+    ASSERT_TRUE(same.open(QIODevice::ReadOnly));
+    EXPECT_EQ(same.readAll(), before);
+}
+
+// A source changed since it was checked writes nothing: its rows may no longer be the ones noted.
+TEST_F(ProblemRows, ASourceChangedSinceItWasCheckedSavesNothing) {
+    cauta();
+    const QString from = source("sursa.xlsx");
+    check(from);
+    source("sursa.xlsx", "F7"); // row 2 now names another invoice
+    save();
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors.front().contains(QStringLiteral("s-a schimbat de cand a fost citit")))
+        << boxes.errors.front().toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("sursa-probleme.xlsx"))));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.partial")}).isEmpty());
+}
+
+// After an intake the rows are recorded already: the message says to delete them before the
+// corrected file goes in; "Inchide" takes the offer away.
+TEST_F(ProblemRows, AfterAnIntakeTheMessageSaysTheRowsAreRecorded) {
+    cauta();
+    takeIn(source("preluat.xlsx"));
+    ASSERT_TRUE(window->ButtonSalveazaProbleme->isVisible());
+    EXPECT_FALSE(previewShown()) << "a successful intake does not show the preview";
+    save();
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.informations.back().contains(
+        QStringLiteral("Randurile sunt deja inregistrate in lista, cu problema lor")));
+    window->ButtonInchidePanel->click();
+    EXPECT_FALSE(window->ButtonSalveazaProbleme->isVisible());
+}
+
 TEST_F(DryRun, TakesTheIntakesStepsAndMessagesBeforeTheCall) {
     check(book("a.xlsx", threeProblemRows()));
     cauta();
@@ -734,7 +965,8 @@ TEST_F(IntakeWindow, TheIntakeReportsTheRowsItRecordedWithProblems) {
                                       : QStringLiteral("CH3");
         expected << QStringLiteral("Randul %1, incasarea %2: %3").arg(row).arg(nr, note);
     }
-    EXPECT_EQ(boxes.informationDetails.front(), expected.join(QLatin1Char('\n')));
+    EXPECT_EQ(boxes.informationDetails.front(),
+              expected.join(QLatin1Char('\n')) + QLatin1Char('\n') + saveMention);
     EXPECT_FALSE(previewShown()) << "a success neither shows nor hides the preview";
 
     // The listing tints the rows with problems (the undated one is not listed).

@@ -6,7 +6,11 @@
 #include "import/ReceiptGeneration.h"
 #include "sheet/Sheet.h"
 
+#include <QStringList>
 #include <QWidget>
+
+#include <cstdint>
+#include <map>
 
 #include <memory>
 
@@ -52,6 +56,9 @@ public:
     ui::GridView* cxGrid1 = nullptr;
     QPlainTextEdit* cxDBMemo1 = nullptr;
     QPushButton* ButtonInchidePanel = nullptr;
+    // After a dry run or an intake whose rows have problems: saves those rows as a workbook to
+    // correct and take in again.
+    QPushButton* ButtonSalveazaProbleme = nullptr;
     ui::SheetPreview* dxSpreadSheet1 = nullptr;
 
     // Shows the window, or brings it forward when it is showing.
@@ -66,6 +73,7 @@ public:
     // shown with the rows the server would record with problems marked, and nothing is recorded.
     void ButtonVerificareFisierExcelClick();
     void ButtonInchidePanelClick();
+    void ButtonSalveazaProblemeClick();
     // Re-runs the log: refreshes it when open (the current row stays on its key, else goes to
     // the first row), opens it otherwise. Throws what the database layer says.
     void rerunLog();
@@ -84,6 +92,8 @@ private:
     QString chooseAndLoadWorkbook();
     void loadPreview(const QString& file);
     receipts::IntakeReport sendWorkbook(const QString& file, receipts::LogIntake::Outcome outcome);
+    void offerProblemRows(const receipts::IntakeReport& report, bool recorded);
+    QString saveMention() const;
     void showCurrentMemo();
     void postMemo();
 
@@ -94,6 +104,12 @@ private:
     receipts::ReceiptGeneration m_generation;
     // The start date of the last listing: rows dated before it are not shown.
     QDate m_listedFrom;
-    // The workbook last loaded, which the preview shows and the intake sends.
+    // The workbook last loaded, which the preview shows and the intake sends, and its file.
     sheet::Sheet m_loaded;
+    QString m_loadedFile;
+    // What the last dry run or intake of it found: the rows with a problem, those tied to no
+    // workbook row, and whether the rows were recorded.
+    std::map<std::uint32_t, QString> m_problemRows;
+    QStringList m_unplacedProblems;
+    bool m_problemsRecorded = false;
 };

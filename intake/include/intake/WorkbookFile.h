@@ -25,9 +25,11 @@ void checkWorkbookName(const std::filesystem::path& file);
 // message in the details.
 sheet::Sheet openWorkbook(const std::filesystem::path& file);
 
-// The reader's failure as the accountant reads it: what is wrong and what to do, and that nothing
-// was sent; for a file no reader recognises, "Unsupported document format".
-QString readerFailure(const sheet::SheetError& error, const std::filesystem::path& file);
+// The reader's failure as the accountant reads it: what is wrong and what to do, and `kept`, what
+// became of the work (nothing sent); for a file no reader recognises, "Unsupported document
+// format".
+QString readerFailure(const sheet::SheetError& error, const std::filesystem::path& file,
+                      const QString& kept = QStringLiteral("nimic nu a fost trimis"));
 
 // The message shown when a read workbook's rows are refused (its header, rows or cells, or the
 // server): `message` after the prefix a refusal is known by.

@@ -241,8 +241,16 @@ bool literal(std::string_view text, std::size_t& at, char c) {
 
 } // namespace
 
-std::optional<std::string> isoDateText(std::string_view iso, NumberKind kind,
-                                       const RegionalFormat& format) {
+namespace {
+
+// An ISO 8601 date, date and time, or time, as days since 1970-01-01 and milliseconds of the day.
+struct IsoMoment {
+    bool hasDate = false;
+    long long days = 0;
+    long long ms = 0;
+};
+
+std::optional<IsoMoment> parseIso(std::string_view iso) {
     std::size_t at = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     const bool hasDate = iso.size() >= 10 && iso[4] == '-';
@@ -285,15 +293,42 @@ std::optional<std::string> isoDateText(std::string_view iso, NumberKind kind,
     }
     if (at != iso.size())
         return std::nullopt;
+    return IsoMoment{hasDate, hasDate ? daysFromCivil(year, month, day) : 0, ms};
+}
 
-    long long days = hasDate ? daysFromCivil(year, month, day) : 0;
+} // namespace
+
+std::optional<std::string> isoDateText(std::string_view iso, NumberKind kind,
+                                       const RegionalFormat& format) {
+    const std::optional<IsoMoment> moment = parseIso(iso);
+    if (!moment)
+        return std::nullopt;
+    long long days = moment->days;
+    long long ms = moment->ms;
     DateTimeParts parts = timeOfDay(days, ms);
-    if (kind == NumberKind::Time || !hasDate)
+    if (kind == NumberKind::Time || !moment->hasDate)
         return formatPattern(format.longTime, parts, format);
     civilFromDays(days, parts.year, parts.month, parts.day);
     if (parts.year > 9999)
         return std::nullopt;
     return dateText(parts, ms, format);
+}
+
+std::optional<double> isoDateSerial(std::string_view iso) {
+    const std::optional<IsoMoment> moment = parseIso(iso);
+    if (!moment)
+        return std::nullopt;
+    const double time = static_cast<double>(moment->ms) / 86'400'000.0;
+    if (!moment->hasDate)
+        return time;
+    // 1970-01-01 is serial 25569; before 1 March 1900 the serials count one day less, the
+    // spreadsheet's 29 February 1900 aside. No serial before 1900.
+    long long serial = moment->days + 25569;
+    if (serial < 61)
+        --serial;
+    if (serial < 1)
+        return std::nullopt;
+    return static_cast<double>(serial) + time;
 }
 
 namespace {

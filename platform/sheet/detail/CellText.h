@@ -37,6 +37,11 @@ std::string numberText(double value, NumberKind kind, bool date1904, const Regio
 std::optional<std::string> isoDateText(std::string_view iso, NumberKind kind,
                                        const RegionalFormat& format);
 
+// A date cell's ISO 8601 value (as isoDateText reads it) as a serial of the 1900 date system: the
+// days since 30 December 1899 and the time of day as a fraction; a time alone as the fraction.
+// Nothing for a text that is no such date, or a date before 1900.
+std::optional<double> isoDateSerial(std::string_view iso);
+
 // Decodes the _xHHHH_ escapes that the format uses for characters XML cannot carry.
 std::string decodeEscapes(std::string_view text);
 

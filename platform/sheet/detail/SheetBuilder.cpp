@@ -6,6 +6,7 @@
 #include "detail/SheetRecords.h"
 #include "detail/Utf8.h"
 #include "sheet/SheetError.h"
+#include "sheet/TypedValue.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,12 +14,14 @@
 namespace sheet {
 
 SheetBuilder::SheetBuilder(const std::string& part, const std::vector<NumberKind>& kinds,
-                           bool date1904, const RegionalFormat& format, Sheet& sheet)
+                           bool date1904, const RegionalFormat& format, Sheet& sheet,
+                           CellValues values)
     : m_part(part)
     , m_kinds(kinds)
     , m_date1904(date1904)
     , m_format(format)
-    , m_sheet(sheet) {}
+    , m_sheet(sheet)
+    , m_values(values) {}
 
 void SheetBuilder::consume(std::string_view batch) {
     SheetRecordReader in(batch);
@@ -177,10 +180,12 @@ std::string SheetBuilder::render(std::string_view value, std::optional<std::stri
         return decodeEscapes(inlineText);
     if (m_type == Type::Text)
         return decodeEscapes(value);
-    if (m_type == Type::Boolean)
-        return value.empty() ? std::string() : (value == "0" ? "FALSE" : "TRUE");
     if (value.empty())
         return {};
+    if (m_values == CellValues::Typed)
+        return typed(value, formula);
+    if (m_type == Type::Boolean)
+        return value == "0" ? "FALSE" : "TRUE";
     const NumberKind styled = m_style >= m_kinds.size() ? NumberKind::Other : m_kinds[m_style];
     if (m_type == Type::Date) {
         // A date whatever the cell's format; a text that is no date is shown as written.
@@ -195,6 +200,10 @@ std::string SheetBuilder::render(std::string_view value, std::optional<std::stri
         if (auto text = generalTextOfDecimal(value, m_format))
             return std::move(*text);
     }
+    return numberText(numberOf(value), kind, m_date1904, m_format);
+}
+
+double SheetBuilder::numberOf(std::string_view value) const {
     double number = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(number))
@@ -202,7 +211,43 @@ std::string SheetBuilder::render(std::string_view value, std::optional<std::stri
                              " holds \"" + std::string(value) + "\", which is not a number",
                          SheetProblem::CellNotANumber, cellName(m_column, m_rowNumber),
                          std::string(value));
-    return numberText(number, kind, m_date1904, m_format);
+    return number;
+}
+
+std::string SheetBuilder::typed(std::string_view value,
+                                std::optional<std::string_view> formula) const {
+    const auto marked = [](char kind, double number) {
+        // The shortest text that reads back as the same number.
+        char digits[32];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+        return std::string{typedMark, kind} + std::string(digits, ec == std::errc() ? end : digits);
+    };
+    if (m_type == Type::Boolean)
+        return marked('b', value == "0" ? 0 : 1);
+    const NumberKind styled = m_style >= m_kinds.size() ? NumberKind::Other : m_kinds[m_style];
+    if (m_type == Type::Date) {
+        // Written as ISO 8601: shown as a date and time, or as a time with a time format; a text
+        // that is no date stays the text it is shown as.
+        const std::optional<double> serial = isoDateSerial(value);
+        if (!serial)
+            return decodeEscapes(value);
+        return marked(styled == NumberKind::Time ? 'H' : 'T', *serial);
+    }
+    const double number = numberOf(value);
+    const NumberKind kind = formula ? NumberKind::Other : styled;
+    // A date's serial counts from 1904 in the other system: 1462 days later in the 1900 one.
+    const double serial = m_date1904 ? number + 1462 : number;
+    switch (kind) {
+    case NumberKind::Date:
+        return marked('D', serial);
+    case NumberKind::DateTime:
+        return marked('T', serial);
+    case NumberKind::Time:
+        return marked('H', number);
+    case NumberKind::Other:
+        break;
+    }
+    return marked('n', number);
 }
 
 } // namespace sheet

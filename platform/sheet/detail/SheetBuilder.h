@@ -3,6 +3,7 @@
 #include "detail/NumberFormat.h"
 #include "sheet/RegionalFormat.h"
 #include "sheet/Sheet.h"
+#include "sheet/WorkbookReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,7 @@ namespace sheet {
 class SheetBuilder {
 public:
     SheetBuilder(const std::string& part, const std::vector<NumberKind>& kinds, bool date1904,
-                 const RegionalFormat& format, Sheet& sheet);
+                 const RegionalFormat& format, Sheet& sheet, CellValues values = CellValues::Shown);
 
     void consume(std::string_view batch);
 
@@ -42,12 +43,16 @@ private:
     std::size_t sharedIndex(std::string_view value) const;
     std::string render(std::string_view value, std::optional<std::string_view> formula,
                        std::string_view inlineText) const;
+    // A number or date as the file stores it, marked with its kind (CellValues::Typed).
+    std::string typed(std::string_view value, std::optional<std::string_view> formula) const;
+    double numberOf(std::string_view value) const;
 
     const std::string& m_part;
     const std::vector<NumberKind>& m_kinds;
     bool m_date1904;
     const RegionalFormat& m_format;
     Sheet& m_sheet;
+    CellValues m_values;
 
     bool m_showFormulas = false;
     bool m_sawRow = false;

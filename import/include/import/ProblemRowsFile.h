@@ -1,0 +1,39 @@
+#pragma once
+
+#include "import/IntakeReport.h"
+#include "sheet/Sheet.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+
+namespace receipts {
+
+// The rows of an intake or a dry run that the server noted a problem on, handed back as a
+// workbook to correct and take in again.
+
+// The file proposed for a workbook's problem rows: "<name>-probleme.xlsx" beside it.
+std::filesystem::path problemRowsPath(const std::filesystem::path& source);
+
+// The workbook rows with a problem noted, by row number, with the server's note (the notes of
+// copies that share a row joined); rows the report ties to no workbook row are left out.
+std::map<std::uint32_t, QString> problemRows(const IntakeReport& report);
+
+// The rows with a problem that the report ties to no workbook row (the server changed their kept
+// texts), named as "incasarea NR din DATA: problem", for the message: never guessed at.
+QStringList unplacedProblems(const IntakeReport& report);
+
+// Writes `rows` of `source` to `target`: the layout's header row and a "Problema" column after
+// it, then each row in workbook order with every cell of A to J as the source holds it (texts as
+// texts, numbers as numbers, dates as dates) and its note. The source is read again as it stands;
+// when the rows to save no longer hold what `sent` (the sheet the intake read) held, nothing is
+// written. The file is written beside the target and put in its place only once whole, so a
+// failure leaves any file there as it was. Throws core::AppError in Romanian.
+void saveProblemRows(const std::filesystem::path& source, const sheet::Sheet& sent,
+                     const std::map<std::uint32_t, QString>& rows,
+                     const std::filesystem::path& target);
+
+} // namespace receipts
