@@ -156,6 +156,7 @@ int main(int argc, char* argv[]) {
     files.setNextFileName(QString::fromLocal8Bit(argv[3]));
     fTalvera.ButtonVerificareFisierExcel->click();
     ok = fTalvera.Panel2->isVisible() && !fTalvera.dxSpreadSheet1->rowNotes().empty() && ok;
+    ok = fTalvera.ButtonSalveazaProbleme->isVisible() && ok;
     ok = save(&fTalvera, out.filePath(QStringLiteral("dry-run.png"))) && ok;
     ok = previewMarksShow(fTalvera) && ok;
 
