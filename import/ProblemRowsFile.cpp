@@ -107,9 +107,39 @@ QStringList unplacedProblems(const IntakeReport& report) {
     return named;
 }
 
+ProblemRowsOffer ProblemRowsOffer::of(const IntakeReport& report, bool recorded) {
+    return {problemRows(report), unplacedProblems(report), recorded};
+}
+
+QString ProblemRowsOffer::savedMessage(const QString& file) const {
+    // Rows the server changed beyond recognition are named, never guessed at in the workbook.
+    const QString unplacedSaid =
+        QStringLiteral("%1 randuri cu probleme nu au putut fi legate de un rand din fisier si nu "
+                       "sunt in fisierul salvat; sunt in detalii.")
+            .arg(unplaced.size());
+    if (rows.empty())
+        return QStringLiteral("Nu a fost salvat nimic: ") + unplacedSaid;
+    QString said = QStringLiteral("Au fost salvate %1 randuri cu probleme in fisierul %2, fiecare "
+                                  "cu problema ei in coloana \"Problema\". Corectati-le acolo, "
+                                  "apoi verificati si preluati fisierul.")
+                       .arg(rows.size())
+                       .arg(file);
+    if (recorded)
+        said += QStringLiteral("\nRandurile sunt deja inregistrate in lista, cu problema lor: "
+                               "stergeti-le din lista inainte de a prelua fisierul corectat, "
+                               "altfel vor fi notate ca existente deja in log.");
+    if (!unplaced.isEmpty())
+        said += QLatin1Char('\n') + unplacedSaid;
+    return said;
+}
+
 void saveProblemRows(const std::filesystem::path& source, const sheet::Sheet& sent,
                      const std::map<std::uint32_t, QString>& rows,
                      const std::filesystem::path& target) {
+    std::error_code notThere;
+    if (std::filesystem::equivalent(source, target, notThere))
+        throw core::AppError(QStringLiteral("Randurile cu probleme nu pot fi salvate peste "
+                                            "fisierul din care au fost citite; alegeti alt nume."));
     const sheet::RegionalFormat format = sheet::RegionalFormat::fromEnvironment();
     sheet::Sheet typed;
     try {

@@ -432,10 +432,8 @@ void TfTalvera::ButtonInchidePanelClick() {
 }
 
 void TfTalvera::offerProblemRows(const receipts::IntakeReport& report, bool recorded) {
-    m_problemRows = receipts::problemRows(report);
-    m_unplacedProblems = receipts::unplacedProblems(report);
-    m_problemsRecorded = recorded;
-    ButtonSalveazaProbleme->setVisible(!m_problemRows.empty() || !m_unplacedProblems.isEmpty());
+    m_offer = receipts::ProblemRowsOffer::of(report, recorded);
+    ButtonSalveazaProbleme->setVisible(!m_offer.isEmpty());
 }
 
 QString TfTalvera::saveMention() const {
@@ -446,54 +444,29 @@ QString TfTalvera::saveMention() const {
 }
 
 void TfTalvera::ButtonSalveazaProblemeClick() {
-    if (m_loadedFile.isEmpty() || (m_problemRows.empty() && m_unplacedProblems.isEmpty()))
+    if (m_loadedFile.isEmpty() || m_offer.isEmpty())
         throw core::AppError(QStringLiteral("Verificati sau preluati intai un fisier Excel."));
-    // Rows the server changed beyond recognition are named, never guessed at in the workbook.
-    const QString unplaced =
-        m_unplacedProblems.isEmpty()
-            ? QString()
-            : QStringLiteral("%1 randuri cu probleme nu au putut fi legate de un rand din fisier "
-                             "si nu sunt in fisierul salvat; sunt in detalii.")
-                  .arg(m_unplacedProblems.size());
-    if (m_problemRows.empty()) {
-        ui::showInformation(this, QStringLiteral("Nu a fost salvat nimic: ") + unplaced,
-                            m_unplacedProblems.join(QLatin1Char('\n')));
+    const QString details = m_offer.unplaced.join(QLatin1Char('\n'));
+    if (m_offer.rows.empty()) {
+        ui::showInformation(this, m_offer.savedMessage(QString()), details);
         return;
     }
     const std::filesystem::path source = intake::pathOf(m_loadedFile);
-    const QString proposed =
-        QString::fromStdU16String(receipts::problemRowsPath(source).u16string());
-    const QString chosen = ui::FileDialogs::current().saveFileName(this, proposed);
+    const QString chosen = ui::FileDialogs::current().saveFileName(
+        this, QString::fromStdU16String(receipts::problemRowsPath(source).u16string()));
     if (chosen.isEmpty())
         return;
     const std::filesystem::path target = intake::pathOf(chosen);
-    std::error_code same;
-    if (std::filesystem::equivalent(source, target, same))
-        throw core::AppError(
-            QStringLiteral("Randurile cu probleme nu pot fi salvate peste fisierul "
-                           "din care au fost citite; alegeti alt nume."));
-    if (QFileInfo::exists(chosen) &&
+    std::error_code notThere;
+    if (!std::filesystem::equivalent(source, target, notThere) && QFileInfo::exists(chosen) &&
         !ui::MessageBoxes::current().confirm(
             this, QStringLiteral("Fisierul %1 exista deja. Il inlocuiti?").arg(chosen)))
         return;
     {
         ui::BusyCursor busy;
-        receipts::saveProblemRows(source, m_loaded, m_problemRows, target);
+        receipts::saveProblemRows(source, m_loaded, m_offer.rows, target);
     }
-    QString said =
-        QStringLiteral("Au fost salvate %1 randuri cu probleme in fisierul %2, fiecare cu "
-                       "problema ei in coloana \"Problema\". Corectati-le acolo, apoi verificati "
-                       "si preluati fisierul.")
-            .arg(m_problemRows.size())
-            .arg(chosen);
-    if (m_problemsRecorded)
-        said +=
-            QStringLiteral("\nRandurile sunt deja inregistrate in lista, cu problema lor: "
-                           "stergeti-le din lista inainte de a prelua fisierul corectat, altfel "
-                           "vor fi notate ca existente deja in log.");
-    if (!unplaced.isEmpty())
-        said += QLatin1Char('\n') + unplaced;
-    ui::showInformation(this, said, m_unplacedProblems.join(QLatin1Char('\n')));
+    ui::showInformation(this, m_offer.savedMessage(chosen), details);
 }
 
 void TfTalvera::showCurrentMemo() {

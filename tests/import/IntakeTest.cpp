@@ -471,6 +471,15 @@ TEST(IntakeReport, SaysWhatTheListingCannotShowAndWhy) {
         receipts::unplacedProblems(report),
         QStringList{QStringLiteral("incasarea D din %1: Problema.")
                         .arg(QLocale::system().toString(QDate(2026, 2, 1), QLocale::ShortFormat))});
+    const receipts::ProblemRowsOffer offer = receipts::ProblemRowsOffer::of(report, true);
+    EXPECT_EQ(offer.savedMessage(QStringLiteral("f-probleme.xlsx")),
+              QStringLiteral(
+                  "Au fost salvate 1 randuri cu probleme in fisierul f-probleme.xlsx, fiecare cu "
+                  "problema ei in coloana \"Problema\". Corectati-le acolo, apoi verificati si "
+                  "preluati fisierul.\nRandurile sunt deja inregistrate in lista, cu problema "
+                  "lor: stergeti-le din lista inainte de a prelua fisierul corectat, altfel vor fi "
+                  "notate ca existente deja in log.\n1 randuri cu probleme nu au putut fi legate "
+                  "de un rand din fisier si nu sunt in fisierul salvat; sunt in detalii."));
 
     // A server that records fewer rows than were sent is told.
     report.sentRows = 5;

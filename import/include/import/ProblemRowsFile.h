@@ -26,12 +26,27 @@ std::map<std::uint32_t, QString> problemRows(const IntakeReport& report);
 // texts), named as "incasarea NR din DATA: problem", for the message: never guessed at.
 QStringList unplacedProblems(const IntakeReport& report);
 
+// What a dry run or an intake offers to save: the rows with a problem, those tied to no row, and
+// whether they were recorded.
+struct ProblemRowsOffer {
+    std::map<std::uint32_t, QString> rows;
+    QStringList unplaced;
+    bool recorded = false;
+
+    static ProblemRowsOffer of(const IntakeReport& report, bool recorded);
+    bool isEmpty() const { return rows.empty() && unplaced.isEmpty(); }
+    // What is said once the rows are saved in `file` (nothing saved when there were no rows to
+    // save): how many, what to do next, which rows could not be saved.
+    QString savedMessage(const QString& file) const;
+};
+
 // Writes `rows` of `source` to `target`: the layout's header row and a "Problema" column after
 // it, then each row in workbook order with every cell of A to J as the source holds it (texts as
 // texts, numbers as numbers, dates as dates) and its note. The source is read again as it stands;
 // when the rows to save no longer hold what `sent` (the sheet the intake read) held, nothing is
-// written. The file is written beside the target and put in its place only once whole, so a
-// failure leaves any file there as it was. Throws core::AppError in Romanian.
+// written; nor over the source itself. The file is written beside the target and put in its place
+// only once whole, so a failure leaves any file there as it was. Throws core::AppError in
+// Romanian.
 void saveProblemRows(const std::filesystem::path& source, const sheet::Sheet& sent,
                      const std::map<std::uint32_t, QString>& rows,
                      const std::filesystem::path& target);

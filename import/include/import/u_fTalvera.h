@@ -3,14 +3,11 @@
 #include "db/PgQuery.h"
 #include "import/IntakeReport.h"
 #include "import/LogIntake.h"
+#include "import/ProblemRowsFile.h"
 #include "import/ReceiptGeneration.h"
 #include "sheet/Sheet.h"
 
-#include <QStringList>
 #include <QWidget>
-
-#include <cstdint>
-#include <map>
 
 #include <memory>
 
@@ -107,9 +104,6 @@ private:
     // The workbook last loaded, which the preview shows and the intake sends, and its file.
     sheet::Sheet m_loaded;
     QString m_loadedFile;
-    // What the last dry run or intake of it found: the rows with a problem, those tied to no
-    // workbook row, and whether the rows were recorded.
-    std::map<std::uint32_t, QString> m_problemRows;
-    QStringList m_unplacedProblems;
-    bool m_problemsRecorded = false;
+    // What the last dry run or intake of it offers to save.
+    receipts::ProblemRowsOffer m_offer;
 };
