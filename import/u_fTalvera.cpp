@@ -452,10 +452,13 @@ void TfTalvera::ButtonSalveazaProblemeClick() {
         return;
     }
     const std::filesystem::path source = intake::pathOf(m_loadedFile);
-    const QString chosen = ui::FileDialogs::current().saveFileName(
+    QString chosen = ui::FileDialogs::current().saveFileName(
         this, QString::fromStdU16String(receipts::problemRowsPath(source).u16string()));
     if (chosen.isEmpty())
         return;
+    // The intake takes .xlsx files only: a name typed without it gets it.
+    if (!intake::hasWorkbookExtension(QFileInfo(chosen).fileName()))
+        chosen += QStringLiteral(".xlsx");
     const std::filesystem::path target = intake::pathOf(chosen);
     std::error_code notThere;
     if (!std::filesystem::equivalent(source, target, notThere) && QFileInfo::exists(chosen) &&

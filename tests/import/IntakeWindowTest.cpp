@@ -859,6 +859,12 @@ TEST_F(ProblemRows, AFileOfThatNameIsReplacedOnlyWhenTheUserSaysSo) {
         QFile f(from);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
+    // A name typed without the extension the intake needs gets it.
+    files.setNextSaveName(dir.filePath(QStringLiteral("corecturi")));
+    save();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("corecturi.xlsx"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("corecturi"))));
+
     files.setNextSaveName(from);
     const int asked = static_cast<int>(boxes.questions.size());
     save();
