@@ -25,9 +25,9 @@ CalendarColours calendarColours();
 // A date box: a text box that takes a typed date as a spreadsheet does (with or without the
 // separators) and shows it as it read it once left, and a button that drops a calendar down
 // (Alt+Down from the keyboard; arrows, Return and Escape inside it). It can be empty. An empty
-// box's date is
-// the null date: day -700000 counted from 30 December 1899, a date in the first century BC, so that
-// "from that date on" means "always". Text that is no date is never read as "no date".
+// box's date is the null date: day -700000 counted from 30 December 1899, a date in the first
+// century BC, so that "from that date on" means "always". Text that is no date is never read as
+// "no date".
 class DateBox : public QWidget {
     Q_OBJECT
 
