@@ -133,13 +133,18 @@ QString ProblemRowsOffer::savedMessage(const QString& file) const {
     return said;
 }
 
-void saveProblemRows(const std::filesystem::path& source, const sheet::Sheet& sent,
-                     const std::map<std::uint32_t, QString>& rows,
-                     const std::filesystem::path& target) {
-    std::error_code notThere;
+void refuseOverwritingSource(const std::filesystem::path& source,
+                             const std::filesystem::path& target) {
+    std::error_code notThere; // a target that does not exist yet is not the source
     if (std::filesystem::equivalent(source, target, notThere))
         throw core::AppError(QStringLiteral("Randurile cu probleme nu pot fi salvate peste "
                                             "fisierul din care au fost citite; alegeti alt nume."));
+}
+
+void saveProblemRows(const std::filesystem::path& source, const sheet::Sheet& sent,
+                     const std::map<std::uint32_t, QString>& rows,
+                     const std::filesystem::path& target) {
+    refuseOverwritingSource(source, target);
     const sheet::RegionalFormat format = sheet::RegionalFormat::fromEnvironment();
     sheet::Sheet typed;
     try {

@@ -437,7 +437,7 @@ void TfTalvera::offerProblemRows(const receipts::IntakeReport& report, bool reco
 }
 
 QString TfTalvera::saveMention() const {
-    if (!ButtonSalveazaProbleme->isVisibleTo(this))
+    if (m_offer.isEmpty())
         return {};
     return QStringLiteral("\nRandurile cu probleme pot fi salvate intr-un fisier de corectat si de "
                           "preluat din nou, cu butonul \"Salveaza randurile cu probleme\".");
@@ -453,15 +453,16 @@ void TfTalvera::ButtonSalveazaProblemeClick() {
     }
     const std::filesystem::path source = intake::pathOf(m_loadedFile);
     QString chosen = ui::FileDialogs::current().saveFileName(
-        this, QString::fromStdU16String(receipts::problemRowsPath(source).u16string()));
+        this, ButtonSalveazaProbleme->text(),
+        QString::fromStdU16String(receipts::problemRowsPath(source).u16string()));
     if (chosen.isEmpty())
         return;
     // The intake takes .xlsx files only: a name typed without it gets it.
     if (!intake::hasWorkbookExtension(QFileInfo(chosen).fileName()))
         chosen += QStringLiteral(".xlsx");
     const std::filesystem::path target = intake::pathOf(chosen);
-    std::error_code notThere;
-    if (!std::filesystem::equivalent(source, target, notThere) && QFileInfo::exists(chosen) &&
+    receipts::refuseOverwritingSource(source, target); // before asking to replace anything
+    if (QFileInfo::exists(chosen) &&
         !ui::MessageBoxes::current().confirm(
             this, QStringLiteral("Fisierul %1 exista deja. Il inlocuiti?").arg(chosen)))
         return;

@@ -9,10 +9,11 @@ namespace {
 class WidgetFileDialogs final : public FileDialogs {
 public:
     QString openFileName(QWidget* parent) override { return QFileDialog::getOpenFileName(parent); }
-    QString saveFileName(QWidget* parent, const QString& proposed) override {
-        return QFileDialog::getSaveFileName(
-            parent, QStringLiteral("Salveaza randurile cu probleme"), proposed,
-            QStringLiteral("Registre Excel (*.xlsx)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    QString saveFileName(QWidget* parent, const QString& caption,
+                         const QString& proposed) override {
+        return QFileDialog::getSaveFileName(parent, caption, proposed,
+                                            QStringLiteral("Registre Excel (*.xlsx)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     }
 };
 

@@ -287,8 +287,8 @@ void GridView::buildFilterRow() {
                                   m_model->columns()[static_cast<std::size_t>(column)].field);
         editor->installEventFilter(this);
         connect(editor, &QLineEdit::textChanged, this, [this, column](const QString& text) {
+            // The rows shown or hidden move the marker (rowsInserted/rowsRemoved above).
             m_filter->setCondition(column, text);
-            onCurrentChanged();
             // The row the commands act on stays in sight as the rows around it come and go, once
             // the view has laid the new rows out.
             QMetaObject::invokeMethod(

@@ -42,6 +42,10 @@ QStyle::StandardPixmap iconOf(MessageDialog::Kind kind) {
 
 } // namespace
 
+int MessageDialog::iconSize() const {
+    return style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+}
+
 MessageDialog::MessageDialog(Kind kind, const QString& text, const QString& details,
                              QWidget* parent)
     : QDialog(parent)
@@ -54,8 +58,7 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, const QString& deta
 
     auto* top = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(iconOf(kind), nullptr, this).pixmap(iconSize));
+    icon->setPixmap(style()->standardIcon(iconOf(kind), nullptr, this).pixmap(iconSize()));
     icon->setAlignment(Qt::AlignTop);
     top->addWidget(icon, 0, Qt::AlignTop);
     m_text->setObjectName(QStringLiteral("messageText"));
@@ -142,9 +145,9 @@ void MessageDialog::fitToScreen() {
         longest = std::max(longest, metrics.horizontalAdvance(line));
     const QMargins margins = layout()->contentsMargins();
     // Beside the text: the icon, the spacing and the margins; and a scroll bar, when it shows.
-    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     const int chromeWidth =
-        iconSize + style()->layoutSpacing(QSizePolicy::Label, QSizePolicy::Label, Qt::Horizontal) +
+        iconSize() +
+        style()->layoutSpacing(QSizePolicy::Label, QSizePolicy::Label, Qt::Horizontal) +
         margins.left() + margins.right() + 2 * layout()->spacing();
     const int widest = std::max(10 * em, room.width() - chromeWidth - scrollBar);
     const int width = std::min(std::clamp(longest + 2, 20 * em, 40 * em), widest);
@@ -170,7 +173,7 @@ void MessageDialog::fitToScreen() {
     if (m_details)
         m_details->setFixedHeight(std::max(detailsHeight, 3 * lines));
     layout()->activate();
-    resize(minimumSizeHint().expandedTo(QSize(0, 0)));
+    resize(minimumSizeHint());
     ui::fitToScreen(this);
 }
 

@@ -21,7 +21,7 @@ public:
     }
 
     void setNextSaveName(const QString& name) { m_nextSave = name; }
-    QString saveFileName(QWidget*, const QString& proposed) override {
+    QString saveFileName(QWidget*, const QString&, const QString& proposed) override {
         proposedSaves << proposed;
         return m_nextSave.isNull() ? proposed : m_nextSave;
     }

@@ -40,6 +40,10 @@ struct ProblemRowsOffer {
     QString savedMessage(const QString& file) const;
 };
 
+// Throws core::AppError when `target` is `source` itself, under any name.
+void refuseOverwritingSource(const std::filesystem::path& source,
+                             const std::filesystem::path& target);
+
 // Writes `rows` of `source` to `target`: the layout's header row and a "Problema" column after
 // it, then each row in workbook order with every cell of A to J as the source holds it (texts as
 // texts, numbers as numbers, dates as dates) and its note. The source is read again as it stands;

@@ -38,6 +38,7 @@ protected:
 
 private:
     void fitToScreen();
+    int iconSize() const;
 
     Kind m_kind;
     QLabel* m_text;
